@@ -1,0 +1,88 @@
+#include "window_model.h"
+
+namespace tapsola {
+
+Controls::Controls()
+{
+    // Everything not named here is hidden at design; labels and buttons are enabled.
+    for (int i = 0; i < slotCount; ++i) {
+        at(Lblnro(i)).visible = true;
+        at(Lblnimi(i)).visible = true;
+    }
+    for (Control c : {Control::Lblpelaajat1, Control::Lblpelaajat2, Control::Cmdless, Control::Cmdmore,
+                      Control::Cmdcont})
+        at({c}).visible = true;
+    for (int k = 0; k < presetCount; ++k)
+        at(Cmdmaara(k)).visible = true;
+
+    at({Control::Lblpelaajat2}).text = " 25";
+    at({Control::Txtnimi}) = {.left = 120, .top = 240, .text = std::string(namePrompt)};
+    at({Control::Cmdok}).left = 3240;
+    at({Control::Cmdok}).top = 240;
+
+    at({Control::Tmr2}).enabled = false;
+    at({Control::Tmr3}).enabled = false;
+
+    // A restart records up to seven properties of every slot; reserving keeps the ticks allocation-free.
+    changes_.reserve(static_cast<std::size_t>(heldCount) * 4);
+}
+
+void Controls::record(ControlRef r, Property p)
+{
+    const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(p));
+    std::uint8_t& seen = recorded_[slotOf(r)];
+    if (seen & bit)
+        return;
+    seen |= bit;
+    changes_.push_back({r, p});
+}
+
+void Controls::assignText(ControlRef r, Property p, std::string_view value)
+{
+    std::string& current = at(r).text;
+    if (current == value)
+        return;
+    current = value;
+    record(r, p);
+}
+
+void Controls::clearChanges()
+{
+    for (const Change& c : changes_)
+        recorded_[slotOf(c.ref)] = 0;
+    changes_.clear();
+}
+
+Phase phaseOf(const WindowModel& m)
+{
+    const Controls& c = m.controls;
+    if (c.visible({Control::Cmdcont}))
+        return Phase::Setup;
+    if (c.enabled({Control::Tmr2}))
+        return Phase::Spinning;
+    if (c.visible({Control::Lblsyota}))
+        return Phase::AskNew;
+    if (c.visible({Control::Lblpoista}))
+        return Phase::AskRemove;
+    if (c.enabled({Control::Tmr3}) || c.visible({Control::Txtnimi}))
+        return Phase::Placing;
+    if (c.visible({Control::Cmdstart}))
+        return Phase::Ready;
+    return Phase::Full;
+}
+
+std::string_view phaseName(Phase p)
+{
+    switch (p) {
+    case Phase::Setup: return "Setup";
+    case Phase::Ready: return "Ready";
+    case Phase::Full: return "Full";
+    case Phase::Spinning: return "Spinning";
+    case Phase::Placing: return "Placing";
+    case Phase::AskNew: return "AskNew";
+    case Phase::AskRemove: return "AskRemove";
+    }
+    return {};
+}
+
+} // namespace tapsola

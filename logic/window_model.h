@@ -1,0 +1,147 @@
+#pragma once
+
+#include "controls.h"
+#include "random_source.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tapsola {
+
+inline constexpr std::string_view namePrompt = "Syötä nimi ja klikkaa ok";
+
+// One property of one control that an operation changed.
+struct Change {
+    ControlRef ref;
+    Property property;
+
+    bool operator==(const Change&) const = default;
+};
+
+// Place of a control's first member in the model's storage; -1 for the static controls that the model
+// does not hold (Lblots, Lblver, the lines).
+constexpr int heldOffset(Control c)
+{
+    int next = 0;
+    for (int k = 0; k <= static_cast<int>(Control::Tmr3); ++k) {
+        const auto each = static_cast<Control>(k);
+        const bool held = each != Control::Lblots && each != Control::Lblver && each != Control::Line1;
+        if (each == c)
+            return held ? next : -1;
+        if (held)
+            next += arraySize(each);
+    }
+    return -1;
+}
+
+// The run-time properties of the controls that operations change. Lblots, Lblver and the lines are
+// static layout and not held. Every setter that changes a value records the (control, property) once
+// per batch, so the shell touches only the widgets whose properties changed.
+class Controls {
+public:
+    // The design state of the window, before the load operation.
+    Controls();
+
+    static constexpr bool holds(Control c) { return heldOffset(c) >= 0; }
+
+    bool visible(ControlRef r) const { return at(r).visible; }
+    // Slot labels and timers (a timer's Enabled is whether it runs).
+    bool enabled(ControlRef r) const { return at(r).enabled; }
+    Colour backColor(ControlRef r) const { return at(r).backColor; }
+    // Lblnimi(i) and Lblpelaajat2.
+    const std::string& caption(ControlRef r) const { return at(r).text; }
+    // Txtnimi and Cmdok, in twips.
+    std::int16_t left(ControlRef r) const { return at(r).left; }
+    std::int16_t top(ControlRef r) const { return at(r).top; }
+    const std::string& txtnimiText() const { return at({Control::Txtnimi}).text; }
+
+    void setVisible(ControlRef r, bool v) { assign(r, Property::Visible, &State::visible, v); }
+    void setEnabled(ControlRef r, bool v) { assign(r, Property::Enabled, &State::enabled, v); }
+    void setBackColor(ControlRef r, Colour v) { assign(r, Property::BackColor, &State::backColor, v); }
+    void setCaption(ControlRef r, std::string_view v) { assignText(r, Property::Caption, v); }
+    void setLeft(ControlRef r, std::int16_t v) { assign(r, Property::Left, &State::left, v); }
+    void setTop(ControlRef r, std::int16_t v) { assign(r, Property::Top, &State::top, v); }
+    void setTxtnimiText(std::string_view v) { assignText({Control::Txtnimi}, Property::Text, v); }
+
+    // The operator's edit of Txtnimi. The widget already shows it, so it is not recorded as a change.
+    void setTypedText(std::string_view v) { at({Control::Txtnimi}).text = v; }
+
+    // What changed since the last clearChanges(), each (control, property) once, in order of first change.
+    const std::vector<Change>& changes() const { return changes_; }
+    void clearChanges();
+
+    // Compares the properties only, not the record of changes.
+    bool operator==(const Controls& other) const { return states_ == other.states_; }
+
+private:
+    struct State {
+        bool visible = false;
+        bool enabled = true;
+        Colour backColor = Colour::ButtonFace;
+        std::int16_t left = 0;
+        std::int16_t top = 0;
+        std::string text; // Caption of a label, Text of Txtnimi
+
+        bool operator==(const State&) const = default;
+    };
+
+
+    // r must be a held control with index within its array.
+    static constexpr int heldCount = heldOffset(Control::Tmr3) + 1;
+
+    static int slotOf(ControlRef r) { return heldOffset(r.control) + r.index; }
+    State& at(ControlRef r) { return states_[slotOf(r)]; }
+    const State& at(ControlRef r) const { return states_[slotOf(r)]; }
+
+    void record(ControlRef r, Property p);
+
+    template <typename T>
+    void assign(ControlRef r, Property p, T State::*field, T value)
+    {
+        T& current = at(r).*field;
+        if (current == value)
+            return;
+        current = value;
+        record(r, p);
+    }
+    void assignText(ControlRef r, Property p, std::string_view value);
+
+    std::array<State, heldCount> states_;
+    std::vector<Change> changes_;
+    std::array<std::uint8_t, heldCount> recorded_{}; // one bit per Property
+};
+
+// The whole run-time state of the window.
+struct WindowModel {
+    Controls controls;
+
+    std::int16_t playerCount = 0;
+    std::int16_t reservedCount = 0;
+    std::array<std::int16_t, slotCount + 1> reserved{}; // index 100 is never used
+    std::int16_t targetSlot = 0;
+    std::int16_t clickedSlot = 0;
+    std::int16_t litSlot = 0;
+    std::int16_t hasLit = 0;
+    std::int16_t boxRow = 0;
+    std::int16_t boxTop = 0;
+
+    RandomSource random;
+
+    bool operator==(const WindowModel&) const = default;
+};
+
+// Shorthands for array members.
+constexpr ControlRef Lblnro(int i) { return {Control::Lblnro, static_cast<std::int16_t>(i)}; }
+constexpr ControlRef Lblnimi(int i) { return {Control::Lblnimi, static_cast<std::int16_t>(i)}; }
+constexpr ControlRef Cmdmaara(int k) { return {Control::Cmdmaara, static_cast<std::int16_t>(k)}; }
+
+enum class Phase : std::uint8_t { Setup, Ready, Full, Spinning, Placing, AskNew, AskRemove };
+
+// The phase is not stored: it is what the visible controls and the running timers show.
+Phase phaseOf(const WindowModel& m);
+
+std::string_view phaseName(Phase p);
+
+} // namespace tapsola
