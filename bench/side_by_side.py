@@ -1,0 +1,449 @@
+#!/usr/bin/env python3
+"""Runs the Tapsola program and the floor program side by side under Xvfb and compares what they cost.
+
+For each program and round: time from launch to the window being mapped; CPU use over a fixed span idle
+in Setup and over a fixed span while spinning; resident memory (VmRSS, VmHWM); wakeups (context
+switches per second, all threads); and the achieved tick rates of Tmr1 and Tmr2, counted with uprobes
+on the tick functions, so the measured binaries are the ordinary ones, unchanged.
+
+The programs run one after the other, never at once, alternating which goes first in each round. The
+spin is started with real key presses (Alt+J, then Alt+A), as an operator would.
+
+Needs: Xvfb, xdotool, perf (linux-perf) and root for the uprobes (tracefs). Without root or perf the
+tick rates are left out and everything else is still measured. Prints min/median/max for each program
+and each figure, and the ratio of the medians ours/floor, with the targets for the figures that have one.
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import json
+import os
+import re
+import select
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+TRACEFS = Path("/sys/kernel/tracing")
+PROBE_GROUP = "tapsola_bench"
+
+# The limit that ours/floor must stay within, by figure; figures without one are reported only.
+TARGET_RATIO = 1.15
+
+
+# ---------------------------------------------------------------- X11: wait for a window to be mapped
+
+class MapWatcher:
+    """Watches the root window for MapNotify of top-level windows, through libX11 with ctypes."""
+
+    MAP_NOTIFY = 19
+    SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+
+    def __init__(self, display_name):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        self.x.XPending.argtypes = [ctypes.c_void_p]
+        self.x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self.x.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        self.x.XFlush.argtypes = [ctypes.c_void_p]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open display {display_name}")
+        root = self.x.XDefaultRootWindow(self.display)
+        self.x.XSelectInput(self.display, root, self.SUBSTRUCTURE_NOTIFY_MASK)
+        self.x.XFlush(self.display)
+        self.fd = self.x.XConnectionNumber(self.display)
+        self.event = (ctypes.c_long * 24)()  # sizeof(XEvent)
+
+    def drain(self):
+        while self.x.XPending(self.display):
+            self.x.XNextEvent(self.display, self.event)
+
+    def wait_map(self, deadline):
+        """Monotonic time at which the next non-override-redirect top-level window was mapped, and its id."""
+        while True:
+            while self.x.XPending(self.display):
+                self.x.XNextEvent(self.display, self.event)
+                now = time.monotonic()
+                # XMapEvent on LP64: type@0, serial@8, send_event@16, display@24, event@32, window@40,
+                # override_redirect@48.
+                base = ctypes.addressof(self.event)
+                if ctypes.c_int.from_address(base).value != self.MAP_NOTIFY:
+                    continue
+                window = ctypes.c_ulong.from_address(base + 40).value
+                override = ctypes.c_int.from_address(base + 48).value
+                if not override:
+                    return now, window
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None, None
+            select.select([self.fd], [], [], left)
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+
+# ---------------------------------------------------------------- /proc readings
+
+def cpu_ticks(pid):
+    """utime + stime of the whole process, in clock ticks."""
+    text = Path(f"/proc/{pid}/stat").read_text()
+    fields = text[text.rindex(")") + 2:].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def tasks(pid):
+    return [t for t in os.listdir(f"/proc/{pid}/task")]
+
+
+def run_ns(pid):
+    """Time on CPU of every thread, in ns (schedstat: precise, unlike the tick-based stat)."""
+    total = 0
+    for tid in tasks(pid):
+        try:
+            total += int(Path(f"/proc/{pid}/task/{tid}/schedstat").read_text().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total
+
+
+def context_switches(pid):
+    """Voluntary plus involuntary context switches summed over every thread."""
+    total = 0
+    for tid in tasks(pid):
+        try:
+            text = Path(f"/proc/{pid}/task/{tid}/status").read_text()
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        for key in ("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches"):
+            total += int(re.search(rf"^{key}:\s*(\d+)", text, re.M).group(1))
+    return total
+
+
+def memory_kib(pid):
+    text = Path(f"/proc/{pid}/status").read_text()
+    return {key: int(re.search(rf"^{key}:\s*(\d+) kB", text, re.M).group(1)) for key in ("VmRSS", "VmHWM")}
+
+
+def snapshot(pid, xserver_pid):
+    return {
+        "t": time.monotonic(),
+        "ticks": cpu_ticks(pid),
+        "ns": run_ns(pid),
+        "csw": context_switches(pid),
+        "xticks": cpu_ticks(xserver_pid),
+    }
+
+
+def span_figures(before, after, prefix):
+    dt = after["t"] - before["t"]
+    return {
+        f"{prefix}_cpu_pct": 100.0 * (after["ticks"] - before["ticks"]) / CLK_TCK / dt,
+        f"{prefix}_cpu_sched_pct": 100.0 * (after["ns"] - before["ns"]) / 1e9 / dt,
+        f"{prefix}_wakeups_per_s": (after["csw"] - before["csw"]) / dt,
+        f"{prefix}_xserver_cpu_pct": 100.0 * (after["xticks"] - before["xticks"]) / CLK_TCK / dt,
+    }
+
+
+# ---------------------------------------------------------------- uprobes on the tick functions
+
+def symbol_offset(binary, demangled):
+    """File offset of a function, for a uprobe, found by its demangled name (exact, arguments ignored)."""
+    out = subprocess.run(["nm", "-C", "--defined-only", binary], capture_output=True, text=True, check=True).stdout
+    address = None
+    for line in out.splitlines():
+        parts = line.split(" ", 2)
+        if len(parts) == 3 and parts[1] in "Tt" and parts[2].split("(")[0] == demangled:
+            address = int(parts[0], 16)
+            break
+    if address is None:
+        return None
+    headers = subprocess.run(["readelf", "-lW", binary], capture_output=True, text=True, check=True).stdout
+    for line in headers.splitlines():
+        f = line.split()
+        if f and f[0] == "LOAD":
+            offset, vaddr, filesz = int(f[1], 16), int(f[2], 16), int(f[4], 16)
+            if vaddr <= address < vaddr + filesz:
+                return address - vaddr + offset
+    return None
+
+
+def write_probe(line):
+    # One unbuffered append: tracefs refuses the seek that Python's append mode makes.
+    fd = os.open(TRACEFS / "uprobe_events", os.O_WRONLY | os.O_APPEND)
+    try:
+        os.write(fd, line.encode())
+    finally:
+        os.close(fd)
+
+
+class Uprobes:
+    def __init__(self):
+        self.names = []
+        self.usable = os.geteuid() == 0 and shutil.which("perf") is not None
+        if self.usable and not (TRACEFS / "uprobe_events").exists():
+            subprocess.run(["mount", "-t", "tracefs", "nodev", str(TRACEFS)], capture_output=True)
+        self.usable = self.usable and (TRACEFS / "uprobe_events").exists()
+
+    def add(self, name, binary, function):
+        """Event name for perf, or None when the function is not there to probe."""
+        if not self.usable:
+            return None
+        offset = symbol_offset(binary, function)
+        if offset is None:
+            return None
+        self.names.append(name)
+        self.remove(name)  # left over from an interrupted run
+        write_probe(f"p:{PROBE_GROUP}/{name} {Path(binary).resolve()}:{offset:#x}\n")
+        return f"{PROBE_GROUP}:{name}"
+
+    @staticmethod
+    def remove(name):
+        try:
+            write_probe(f"-:{PROBE_GROUP}/{name}\n")
+        except OSError:
+            pass
+
+    def remove_all(self):
+        for name in self.names:
+            self.remove(name)
+        self.names = []
+
+    @staticmethod
+    def count(pid, events, seconds):
+        """Calls per second of each event in the process over the span."""
+        if not events:
+            return {}
+        cmd = ["perf", "stat", "-x", ",", "-e", ",".join(events), "-p", str(pid), "--", "sleep", str(seconds)]
+        result = subprocess.run(cmd, capture_output=True, text=True)
+        rates = {}
+        for line in result.stderr.splitlines():
+            f = line.split(",")
+            if len(f) > 2 and f[2] in events and f[0].strip().isdigit():
+                rates[f[2]] = int(f[0]) / seconds
+        return rates
+
+
+# ---------------------------------------------------------------- one round of one program
+
+def xdotool(env, *args):
+    subprocess.run(["xdotool", *args], env=env, check=True, capture_output=True)
+
+
+def measure(program, env, watcher, xserver_pid, args):
+    """One launch of one program: every figure, or an error text."""
+    figures = {}
+    watcher.drain()
+    start = time.monotonic()
+    proc = subprocess.Popen([program["path"]], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        mapped, window = watcher.wait_map(start + 20)
+        if mapped is None:
+            return {"error": "window never mapped"}
+        figures["map_ms"] = 1000.0 * (mapped - start)
+
+        time.sleep(args.settle)
+        before = snapshot(proc.pid, xserver_pid)
+        time.sleep(args.span)
+        figures.update(span_figures(before, snapshot(proc.pid, xserver_pid), "idle"))
+        rates = Uprobes.count(proc.pid, [e for e in (program["tmr1"],) if e], args.rate_span)
+        if program["tmr1"] in rates:
+            figures["idle_tmr1_hz"] = rates[program["tmr1"]]
+
+        # Open the board and start a spin with the access keys.
+        xdotool(env, "windowfocus", "--sync", str(window))
+        xdotool(env, "key", "alt+j")
+        time.sleep(0.3)
+        xdotool(env, "key", "alt+a")
+        time.sleep(args.settle)
+        before = snapshot(proc.pid, xserver_pid)
+        time.sleep(args.span)
+        figures.update(span_figures(before, snapshot(proc.pid, xserver_pid), "spin"))
+        events = [e for e in (program["tmr1"], program["tmr2"]) if e]
+        rates = Uprobes.count(proc.pid, events, args.rate_span)
+        if program["tmr1"] in rates:
+            figures["spin_tmr1_hz"] = rates[program["tmr1"]]
+        if program["tmr2"] in rates:
+            figures["spin_tmr2_hz"] = rates[program["tmr2"]]
+
+        mem = memory_kib(proc.pid)
+        figures["rss_kib"] = mem["VmRSS"]
+        figures["hwm_kib"] = mem["VmHWM"]
+        if proc.poll() is not None:
+            return {"error": f"exited with {proc.returncode} during the round"}
+        return figures
+    finally:
+        if proc.poll() is None:
+            proc.send_signal(signal.SIGTERM)
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+
+
+# ---------------------------------------------------------------- report
+
+ROWS = [
+    ("map_ms", "time to window mapped (ms)", True),
+    ("idle_cpu_pct", "CPU idle in Setup, stat (% core)", True),
+    ("idle_cpu_sched_pct", "CPU idle in Setup, schedstat (% core)", False),
+    ("spin_cpu_pct", "CPU spinning, stat (% core)", True),
+    ("spin_cpu_sched_pct", "CPU spinning, schedstat (% core)", False),
+    ("rss_kib", "VmRSS after the spin (KiB)", True),
+    ("hwm_kib", "VmHWM peak (KiB)", True),
+    ("idle_wakeups_per_s", "wakeups idle (ctx switches/s)", False),
+    ("spin_wakeups_per_s", "wakeups spinning (ctx switches/s)", False),
+    ("idle_xserver_cpu_pct", "Xvfb CPU while idle (% core)", False),
+    ("spin_xserver_cpu_pct", "Xvfb CPU while spinning (% core)", False),
+    ("idle_tmr1_hz", "Tmr1 ticks/s idle", False),
+    ("spin_tmr1_hz", "Tmr1 ticks/s spinning", False),
+    ("spin_tmr2_hz", "Tmr2 ticks/s spinning", False),
+]
+
+
+def summary(values):
+    return (min(values), statistics.median(values), max(values)) if values else None
+
+
+def fmt(triple):
+    if triple is None:
+        return "-"
+    return "/".join(f"{v:.3g}" if abs(v) < 1000 else f"{v:.0f}" for v in triple)
+
+
+def report(results, names):
+    out = []
+    header = f"{'figure':40} {names[0] + ' min/med/max':>26}"
+    if len(names) == 2:
+        header += f" {names[1] + ' min/med/max':>26} {'ratio med':>9} {'ratio/round min/med/max':>24} target"
+    out.append(header)
+    table = {}
+    for key, label, targeted in ROWS:
+        per = {n: [r[key] for r in results[n] if key in r] for n in names}
+        line = f"{label:40} {fmt(summary(per[names[0]])):>26}"
+        row = {n: summary(per[n]) for n in names}
+        if len(names) == 2:
+            line += f" {fmt(summary(per[names[1]])):>26}"
+            ours, floor = per[names[0]], per[names[1]]
+            ratio = per_round = None
+            if ours and floor and statistics.median(floor) > 0:
+                ratio = statistics.median(ours) / statistics.median(floor)
+                pairs = [o / f for o, f in zip(ours, floor) if f > 0]
+                per_round = summary(pairs)
+            line += f" {ratio:9.3f}" if ratio is not None else f" {'-':>9}"
+            line += f" {fmt(per_round):>24}"
+            if targeted and ratio is not None:
+                line += f" <= {TARGET_RATIO}: {'met' if ratio <= TARGET_RATIO else 'MISSED'}"
+            row["ratio"] = ratio
+            row["ratio_per_round"] = per_round
+        out.append(line)
+        table[key] = row
+    return "\n".join(out), table
+
+
+# ---------------------------------------------------------------- main
+
+def free_display():
+    for n in range(90, 200):
+        if not Path(f"/tmp/.X11-unix/X{n}").exists() and not Path(f"/tmp/.X{n}-lock").exists():
+            return f":{n}"
+    raise RuntimeError("no free X display number")
+
+
+def main():
+    default_build = ROOT / "build-bench"
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--ours", default=str(default_build / "app" / "tapsola"), help="the program")
+    ap.add_argument("--floor", default=str(default_build / "bench" / "tapsola_floor"), help="the floor program")
+    ap.add_argument("--floor-only", action="store_true", help="measure the floor alone (proves the script)")
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--span", type=float, default=5.0, help="seconds of each CPU span (idle, spinning)")
+    ap.add_argument("--rate-span", type=float, default=2.0, help="seconds of each tick-count span")
+    ap.add_argument("--settle", type=float, default=1.5, help="seconds to wait before a span")
+    ap.add_argument("--ours-tmr1", default="tapsola::onTmr1Tick", help="function called once per Tmr1 tick")
+    ap.add_argument("--ours-tmr2", default="tapsola::onTmr2Tick", help="function called once per Tmr2 tick")
+    ap.add_argument("--json", help="also write every round's figures here")
+    args = ap.parse_args()
+
+    for tool in ("Xvfb", "xdotool", "nm", "readelf"):
+        if shutil.which(tool) is None:
+            sys.exit(f"missing tool: {tool}")
+
+    programs = []
+    if not args.floor_only:
+        programs.append({"name": "ours", "path": args.ours, "funcs": (args.ours_tmr1, args.ours_tmr2)})
+    programs.append({"name": "floor", "path": args.floor, "funcs": ("floorTmr1Tick", "floorTmr2Tick")})
+    for p in programs:
+        if not os.access(p["path"], os.X_OK):
+            sys.exit(f"not built: {p['path']}")
+
+    display = free_display()
+    runtime = tempfile.mkdtemp(prefix="tapsola-bench-")
+    os.chmod(runtime, 0o700)
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    probes = Uprobes()
+    watcher = None
+    try:
+        for _ in range(100):
+            if Path(f"/tmp/.X11-unix/X{display[1:]}").exists():
+                break
+            time.sleep(0.05)
+        env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
+        env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
+        watcher = MapWatcher(display)
+
+        for p in programs:
+            p["tmr1"] = probes.add(f"{p['name']}_tmr1", p["path"], p["funcs"][0])
+            p["tmr2"] = probes.add(f"{p['name']}_tmr2", p["path"], p["funcs"][1])
+            if probes.usable and not (p["tmr1"] and p["tmr2"]):
+                print(f"note: no uprobe for the ticks of {p['name']} ({', '.join(p['funcs'])} not found)")
+        if not probes.usable:
+            print("note: tick rates need root and perf; left out")
+
+        print(f"# {time.strftime('%Y-%m-%d %H:%M:%S')} display {display}, {args.rounds} rounds, "
+              f"spans {args.span:g} s, rate spans {args.rate_span:g} s, load {os.getloadavg()[0]:.2f}")
+        results = {p["name"]: [] for p in programs}
+        for rnd in range(args.rounds):
+            order = programs if rnd % 2 == 0 else list(reversed(programs))
+            for p in order:
+                figures = measure(p, env, watcher, xvfb.pid, args)
+                if "error" in figures:
+                    print(f"round {rnd + 1} {p['name']}: {figures['error']}")
+                    continue
+                results[p["name"]].append(figures)
+                print(f"round {rnd + 1} {p['name']:5}: map {figures['map_ms']:.0f} ms, "
+                      f"idle {figures['idle_cpu_pct']:.2f}%, spin {figures['spin_cpu_pct']:.2f}%, "
+                      f"RSS {figures['rss_kib']} KiB, Tmr2 {figures.get('spin_tmr2_hz', float('nan')):.0f}/s",
+                      flush=True)
+        names = [p["name"] for p in programs]
+        text, table = report(results, names)
+        print(f"# load after the run {os.getloadavg()[0]:.2f}")
+        print(text)
+        if args.json:
+            Path(args.json).write_text(json.dumps({"rounds": results, "summary": table}, indent=1))
+    finally:
+        probes.remove_all()
+        if watcher:
+            watcher.close()
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
