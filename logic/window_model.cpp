@@ -23,27 +23,54 @@ Controls::Controls()
     at({Control::Tmr2}).enabled = false;
     at({Control::Tmr3}).enabled = false;
 
-    // A restart records up to seven properties of every slot; reserving keeps the ticks allocation-free.
+    // A restart records up to four properties of every slot label; reserving keeps the ticks allocation-free.
     changes_.reserve(static_cast<std::size_t>(heldCount) * 4);
 }
 
 void Controls::record(ControlRef r, Property p)
 {
     const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(p));
-    std::uint8_t& seen = recorded_[slotOf(r)];
+    const int slot = slotOf(r);
+    std::uint8_t& seen = recorded_[slot];
     if (seen & bit)
         return;
+    if (seen == 0)
+        before_[slot] = states_[slot];
     seen |= bit;
     changes_.push_back({r, p});
 }
 
 void Controls::assignText(ControlRef r, Property p, std::string_view value)
 {
-    std::string& current = at(r).text;
-    if (current == value)
+    if (at(r).text == value)
         return;
-    current = value;
     record(r, p);
+    at(r).text = value;
+}
+
+bool Controls::differs(const State& a, const State& b, Property p)
+{
+    switch (p) {
+    case Property::Visible: return a.visible != b.visible;
+    case Property::Enabled: return a.enabled != b.enabled;
+    case Property::BackColor: return a.backColor != b.backColor;
+    case Property::Caption:
+    case Property::Text: return a.text != b.text;
+    case Property::Left: return a.left != b.left;
+    case Property::Top: return a.top != b.top;
+    }
+    return true;
+}
+
+std::vector<Change> Controls::changes() const
+{
+    std::vector<Change> net;
+    for (const Change& c : changes_) {
+        const int slot = slotOf(c.ref);
+        if (differs(before_[slot], states_[slot], c.property))
+            net.push_back(c);
+    }
+    return net;
 }
 
 void Controls::clearChanges()

@@ -37,8 +37,8 @@ constexpr int heldOffset(Control c)
 }
 
 // The run-time properties of the controls that operations change. Lblots, Lblver and the lines are
-// static layout and not held. Every setter that changes a value records the (control, property) once
-// per batch, so the shell touches only the widgets whose properties changed.
+// static layout and not held. The setters record which (control, property) changed, so that the shell
+// touches only the widgets whose properties differ after an operation.
 class Controls {
 public:
     // The design state of the window, before the load operation.
@@ -68,8 +68,9 @@ public:
     // The operator's edit of Txtnimi. The widget already shows it, so it is not recorded as a change.
     void setTypedText(std::string_view v) { at({Control::Txtnimi}).text = v; }
 
-    // What changed since the last clearChanges(), each (control, property) once, in order of first change.
-    const std::vector<Change>& changes() const { return changes_; }
+    // What differs from the state at the last clearChanges(), each (control, property) once, in order of
+    // first change. A property set and set back in between (a slot lit again) is not listed.
+    std::vector<Change> changes() const;
     void clearChanges();
 
     // Compares the properties only, not the record of changes.
@@ -95,22 +96,24 @@ private:
     State& at(ControlRef r) { return states_[slotOf(r)]; }
     const State& at(ControlRef r) const { return states_[slotOf(r)]; }
 
+    // Called before the property changes: the first record of a control keeps its state as it was.
     void record(ControlRef r, Property p);
+    static bool differs(const State& a, const State& b, Property p);
 
     template <typename T>
     void assign(ControlRef r, Property p, T State::*field, T value)
     {
-        T& current = at(r).*field;
-        if (current == value)
+        if (at(r).*field == value)
             return;
-        current = value;
         record(r, p);
+        at(r).*field = value;
     }
     void assignText(ControlRef r, Property p, std::string_view value);
 
     std::array<State, heldCount> states_;
     std::vector<Change> changes_;
     std::array<std::uint8_t, heldCount> recorded_{}; // one bit per Property
+    std::array<State, heldCount> before_;            // valid where recorded_ is not 0
 };
 
 // The whole run-time state of the window.

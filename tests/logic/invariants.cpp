@@ -118,6 +118,8 @@ std::string invariantViolations(const WindowModel& m)
         fail("Full with a free slot");
     if (c.visible({Control::Cmdstart}) && m.reservedCount >= m.playerCount)
         fail("Cmdstart shown with no free slot");
+    if (c.enabled({Control::Tmr2}) && m.reservedCount >= m.playerCount)
+        fail("spinning with no free slot: the next spin tick would never end");
 
     // Which slot may be yellow, and how.
     int yellowSlot = -1;

@@ -77,3 +77,21 @@ std::vector<Change> differences(const WindowModel& before, const WindowModel& af
 }
 
 } // namespace tapsola::test
+
+namespace tapsola {
+
+std::ostream& operator<<(std::ostream& out, const ControlRef& r)
+{
+    out << controlName(r.control);
+    if (isArray(r.control))
+        out << '(' << r.index << ')';
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const Change& c)
+{
+    static constexpr const char* names[] = {"Visible", "Enabled", "BackColor", "Caption", "Left", "Top", "Text"};
+    return out << c.ref << '.' << names[static_cast<int>(c.property)];
+}
+
+} // namespace tapsola

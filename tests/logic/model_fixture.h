@@ -4,6 +4,7 @@
 #include "window_model.h"
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,3 +30,9 @@ void commitName(WindowModel& m, const std::string& name);
 std::vector<Change> differences(const WindowModel& before, const WindowModel& after);
 
 } // namespace tapsola::test
+
+namespace tapsola {
+// Readable test output: "Lblnro(3).BackColor".
+std::ostream& operator<<(std::ostream& out, const Change& c);
+std::ostream& operator<<(std::ostream& out, const ControlRef& r);
+} // namespace tapsola
