@@ -1,0 +1,44 @@
+#include "application.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+// Resources of a static library are only linked in when something names them; outside any namespace.
+static void initResources() { Q_INIT_RESOURCE(tapsola); }
+
+namespace tapsola {
+
+void setUpApplication()
+{
+    initResources();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setApplicationName(QStringLiteral("Tapsola"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tapsola"));
+    QApplication::setWindowIcon(programIcon());
+}
+
+QIcon programIcon()
+{
+    initResources();
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/tapsola.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+QFont designFont(const layout::FontDesign& design)
+{
+    QFont font;
+    // Liberation Sans has Arial's metrics and is close enough to MS Sans Serif; DejaVu Sans, the usual
+    // fontconfig answer for a missing face, is too wide for several captions.
+    font.setFamilies({QString::fromUtf8(design.face.data(), static_cast<qsizetype>(design.face.size())),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica"),
+                      QStringLiteral("Nimbus Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(design.points);
+    font.setWeight(static_cast<QFont::Weight>(design.weight));
+    font.setItalic(design.italic);
+    return font;
+}
+
+} // namespace tapsola

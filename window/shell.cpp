@@ -1,0 +1,408 @@
+#include "shell.h"
+
+#include "application.h"
+#include "operations.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <utility>
+
+namespace tapsola {
+
+namespace {
+
+using layout::ControlDesign;
+using layout::ControlKind;
+using layout::Twips;
+
+// 15 twips to a device-independent pixel; Qt scales those to the screen.
+constexpr double twipsPerPixel = 15.0;
+
+int pixels(Twips t) { return qRound(t / twipsPerPixel); }
+
+// Both edges rounded, so neighbouring controls keep their shared seams.
+QRect pixelRect(Twips left, Twips top, Twips width, Twips height)
+{
+    const int x = pixels(left);
+    const int y = pixels(top);
+    return {x, y, pixels(left + width) - x, pixels(top + height) - y};
+}
+
+QString qtText(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor systemColour(layout::ColourRole role)
+{
+    const QPalette palette = QApplication::palette();
+    switch (role) {
+    case layout::ColourRole::ButtonFace: return palette.color(QPalette::Active, QPalette::Button);
+    case layout::ColourRole::ButtonText: return palette.color(QPalette::Active, QPalette::ButtonText);
+    case layout::ColourRole::WindowBackground: return palette.color(QPalette::Active, QPalette::Base);
+    case layout::ColourRole::WindowText: return palette.color(QPalette::Active, QPalette::Text);
+    case layout::ColourRole::Rgb: break;
+    }
+    return {};
+}
+
+QColor colour(const layout::DesignColour& c)
+{
+    if (c.role == layout::ColourRole::Rgb)
+        return {c.red, c.green, c.blue};
+    return systemColour(c.role);
+}
+
+constexpr std::array allGroups = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+
+// Every colour group: a colour set for the active group alone falls back to the style's colour when the
+// label is disabled or the window inactive.
+QPalette labelPalette(QColor back, QColor text)
+{
+    QPalette palette = QApplication::palette();
+    const QColor greyed = palette.color(QPalette::Disabled, QPalette::WindowText);
+    for (QPalette::ColorGroup g : allGroups) {
+        palette.setColor(g, QPalette::Window, back);
+        palette.setColor(g, QPalette::WindowText, g == QPalette::Disabled ? greyed : text);
+    }
+    return palette;
+}
+
+Qt::Alignment alignment(layout::Alignment a)
+{
+    switch (a) {
+    case layout::Alignment::Left: return Qt::AlignLeft | Qt::AlignTop;
+    case layout::Alignment::Right: return Qt::AlignRight | Qt::AlignTop;
+    case layout::Alignment::Centre: return Qt::AlignHCenter | Qt::AlignTop;
+    }
+    return Qt::AlignLeft | Qt::AlignTop;
+}
+
+// A label that reports a click: left button pressed and released over it. The second press of a double
+// click is no click.
+class ClickableLabel : public QLabel {
+public:
+    ClickableLabel(QWidget* parent, std::function<void()> onClick) : QLabel(parent), onClick_(std::move(onClick)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { pressed_ = e->button() == Qt::LeftButton; }
+    void mouseDoubleClickEvent(QMouseEvent*) override { pressed_ = false; }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+        pressed_ = false;
+        if (click)
+            onClick_();
+    }
+
+private:
+    std::function<void()> onClick_;
+    bool pressed_ = false;
+};
+
+// Paints the grid lines: above the labels, below the buttons and the text box, and deaf to the mouse so
+// that clicks reach the slot labels beneath.
+class LineOverlay : public QWidget {
+public:
+    explicit LineOverlay(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setObjectName(QStringLiteral("Line1"));
+        QRect area;
+        for (const ControlDesign& d : layout::controlDesigns()) {
+            if (d.kind != ControlKind::Line)
+                continue;
+            lines_.emplace_back(QPoint(pixels(d.x1), pixels(d.y1)), QPoint(pixels(d.x2), pixels(d.y2)));
+            colour_ = colour(d.textColour);
+            area |= QRect(lines_.back().p1(), lines_.back().p2()).normalized().adjusted(0, 0, 1, 1);
+        }
+        setGeometry(area);
+        for (QLine& l : lines_)
+            l.translate(-area.topLeft());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(colour_, 1));
+        painter.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+    }
+
+private:
+    std::vector<QLine> lines_;
+    QColor colour_;
+};
+
+int timerSlot(Control t) { return static_cast<int>(t) - static_cast<int>(Control::Tmr1); }
+
+} // namespace
+
+WindowShell::WindowShell(TickSource ticks) : ticks_(ticks)
+{
+    const layout::WindowDesign& w = layout::windowDesign();
+    setObjectName(qtText(w.name));
+    setWindowTitle(qtText(w.caption));
+    setWindowIcon(programIcon());
+    setFont(designFont(w.font));
+    QPalette palette = this->palette();
+    for (QPalette::ColorGroup g : allGroups)
+        palette.setColor(g, QPalette::Window, colour(w.backColour));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    resize(pixels(w.clientWidth), pixels(w.clientHeight));
+
+    for (Colour c : {Colour::ButtonFace, Colour::Yellow, Colour::Red})
+        slotPalettes_[static_cast<int>(c)] = slotPalette(c);
+
+    buildWidgets();
+    setTabOrder();
+
+    onFrmtapsolaLoad(model_);
+    mirror();
+}
+
+WindowShell::~WindowShell() = default;
+
+void WindowShell::buildWidgets()
+{
+    for (const ControlDesign& d : layout::controlDesigns()) {
+        auto& members = widgets_[static_cast<int>(d.ref.control)];
+        members.resize(static_cast<std::size_t>(arraySize(d.ref.control)), nullptr);
+        switch (d.kind) {
+        case ControlKind::Label: buildLabel(d); break;
+        case ControlKind::PushButton: buildPushButton(d); break;
+        case ControlKind::TextBox: buildTextBox(d); break;
+        case ControlKind::Timer: buildTimer(d); break;
+        case ControlKind::Line:
+            // Drawn together by one widget, created with the first line: above every label created so far.
+            if (lines_ == nullptr)
+                lines_ = new LineOverlay(this);
+            break;
+        }
+    }
+}
+
+void WindowShell::buildLabel(const ControlDesign& d)
+{
+    const ControlRef ref = d.ref;
+    const bool clickable =
+        ref.control == Control::Lblalusta || ref.control == Control::Lblnro || ref.control == Control::Lblnimi;
+    QLabel* label = clickable ? new ClickableLabel(this, [this, ref] { deliverClick(ref); }) : new QLabel(this);
+    label->setObjectName(QString::fromStdString(layout::objectName(ref)));
+    // Names are shown exactly as typed: no markup, no links, no images, and "&" is just a character.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(qtText(d.caption));
+    label->setAlignment(alignment(d.alignment));
+    label->setFont(designFont(d.font));
+    label->setAutoFillBackground(true);
+    label->setPalette(labelPalette(colour(d.backColour), colour(d.textColour)));
+    if (d.border == layout::Border::Single) {
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+        label->setLineWidth(1);
+    }
+    label->setGeometry(pixelRect(d.left, d.top, d.width, d.height));
+    label->setEnabled(d.enabled);
+    label->setVisible(d.visible);
+    widgets_[static_cast<int>(ref.control)][static_cast<std::size_t>(ref.index)] = label;
+}
+
+void WindowShell::buildPushButton(const ControlDesign& d)
+{
+    const ControlRef ref = d.ref;
+    auto* button = new QPushButton(qtText(d.caption), this);
+    button->setObjectName(QString::fromStdString(layout::objectName(ref)));
+    button->setFont(designFont(d.font));
+    // Enter clicks the focused button as Space does; yet no button is the window's default button.
+    button->setAutoDefault(true);
+    button->setDefault(false);
+    if (d.style == layout::ButtonStyle::Coloured) {
+        QPalette palette = button->palette();
+        for (QPalette::ColorGroup g : allGroups)
+            palette.setColor(g, QPalette::Button, colour(d.backColour));
+        button->setPalette(palette);
+    }
+    button->setGeometry(pixelRect(d.left, d.top, d.width, d.height));
+    button->setVisible(d.visible);
+    connect(button, &QPushButton::clicked, this, [this, ref] { deliverClick(ref); });
+
+    // The mnemonic answers Alt with the letter; Alt with Shift and the letter is the same access key.
+    const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
+    if (!mnemonic.isEmpty()) {
+        auto* upper = new QShortcut(QKeySequence(mnemonic[0].toCombined() | Qt::SHIFT), button);
+        connect(upper, &QShortcut::activated, button, [button] {
+            button->setFocus(Qt::ShortcutFocusReason);
+            button->animateClick();
+        });
+    }
+    widgets_[static_cast<int>(ref.control)][static_cast<std::size_t>(ref.index)] = button;
+}
+
+void WindowShell::buildTextBox(const ControlDesign& d)
+{
+    auto* box = new QLineEdit(qtText(d.caption), this);
+    box->setObjectName(QString::fromStdString(layout::objectName(d.ref)));
+    box->setFont(designFont(d.font));
+    box->setMaxLength(std::numeric_limits<int>::max());
+    box->setGeometry(pixelRect(d.left, d.top, d.width, d.height));
+    box->setVisible(d.visible);
+    // The operator's typing is the model's Text; textEdited is not emitted when the model sets the text.
+    connect(box, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.controls.setTypedText(text.toStdString()); });
+    widgets_[static_cast<int>(d.ref.control)][0] = box;
+}
+
+void WindowShell::buildTimer(const ControlDesign& d)
+{
+    const Control t = d.ref.control;
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QString::fromStdString(layout::objectName(d.ref)));
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(d.intervalMs);
+    connect(timer, &QTimer::timeout, this, [this, t] { deliverTick(t); });
+    timers_[timerSlot(t)] = timer;
+    running_[timerSlot(t)] = d.onAtStart;
+    if (d.onAtStart && ticks_ == TickSource::Timers)
+        timer->start();
+}
+
+void WindowShell::setTabOrder()
+{
+    std::vector<std::pair<int, QWidget*>> order;
+    for (const ControlDesign& d : layout::controlDesigns())
+        if (d.tabPlace != 0)
+            order.emplace_back(d.tabPlace, widget(d.ref));
+    std::sort(order.begin(), order.end());
+    for (std::size_t k = 1; k < order.size(); ++k)
+        QWidget::setTabOrder(order[k - 1].second, order[k].second);
+}
+
+void WindowShell::showCentred()
+{
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+    show();
+    std::vector<std::pair<int, ControlRef>> order;
+    for (const ControlDesign& d : layout::controlDesigns())
+        if (d.tabPlace != 0)
+            order.emplace_back(d.tabPlace, d.ref);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [place, ref] : order) {
+        if (model_.controls.visible(ref)) {
+            widget(ref)->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
+}
+
+QWidget* WindowShell::widget(ControlRef r) const
+{
+    const auto& members = widgets_[static_cast<int>(r.control)];
+    if (r.index < 0 || static_cast<std::size_t>(r.index) >= members.size())
+        return nullptr;
+    return members[static_cast<std::size_t>(r.index)];
+}
+
+const QTimer* WindowShell::timer(Control t) const { return timers_[timerSlot(t)]; }
+
+bool WindowShell::timerRunning(Control t) const { return running_[timerSlot(t)]; }
+
+void WindowShell::fireTick(Control t) { deliverTick(t); }
+
+void WindowShell::closeEvent(QCloseEvent* event)
+{
+    // Nothing is asked and nothing saved: the board ends with the window.
+    closed_ = true;
+    for (QTimer* t : timers_)
+        t->stop();
+    event->accept();
+}
+
+void WindowShell::deliverClick(ControlRef r)
+{
+    if (closed_ || !acceptsClick(model_, r))
+        return;
+    click(model_, r);
+    mirror();
+}
+
+void WindowShell::deliverTick(Control t)
+{
+    if (closed_ || !timerOn(model_, t))
+        return;
+    tick(model_, t);
+    mirror();
+}
+
+void WindowShell::mirror()
+{
+    const std::vector<Change> changes = model_.controls.changes();
+    if (changes.empty())
+        return;
+    // Shows first: when an operation hides the focused button, the toolkit moves the focus on to the
+    // next control in the tab order that this same operation leaves visible.
+    auto isShow = [this](const Change& c) { return c.property == Property::Visible && model_.controls.visible(c.ref); };
+    for (const Change& c : changes)
+        if (isShow(c))
+            apply(c);
+    for (const Change& c : changes)
+        if (!isShow(c))
+            apply(c);
+    model_.controls.clearChanges();
+}
+
+void WindowShell::apply(const Change& change)
+{
+    ++widgetUpdates_;
+    const ControlRef r = change.ref;
+    const Controls& c = model_.controls;
+    switch (change.property) {
+    case Property::Visible: widget(r)->setVisible(c.visible(r)); break;
+    case Property::Enabled:
+        if (r.control == Control::Tmr1 || r.control == Control::Tmr2 || r.control == Control::Tmr3) {
+            const bool on = c.enabled(r);
+            running_[timerSlot(r.control)] = on;
+            QTimer* t = timers_[timerSlot(r.control)];
+            // Switched on, the first tick comes one full interval later; switched off, none comes.
+            if (!on)
+                t->stop();
+            else if (ticks_ == TickSource::Timers)
+                t->start();
+        } else {
+            widget(r)->setEnabled(c.enabled(r));
+        }
+        break;
+    case Property::BackColor: widget(r)->setPalette(slotPalettes_[static_cast<int>(c.backColor(r))]); break;
+    case Property::Caption: static_cast<QLabel*>(widget(r))->setText(QString::fromStdString(c.caption(r))); break;
+    case Property::Left:
+    case Property::Top: widget(r)->move(pixels(c.left(r)), pixels(c.top(r))); break;
+    case Property::Text: static_cast<QLineEdit*>(widget(r))->setText(QString::fromStdString(c.txtnimiText())); break;
+    }
+}
+
+QPalette WindowShell::slotPalette(Colour c) const
+{
+    QColor back;
+    switch (c) {
+    case Colour::ButtonFace: back = systemColour(layout::ColourRole::ButtonFace); break;
+    case Colour::Yellow: back = QColor(255, 255, 0); break;
+    case Colour::Red: back = QColor(255, 0, 0); break;
+    }
+    return labelPalette(back, colour(layout::controlDesign(Lblnro(0)).textColour));
+}
+
+} // namespace tapsola
