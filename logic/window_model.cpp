@@ -65,11 +65,7 @@ bool Controls::differs(const State& a, const State& b, Property p)
 std::vector<Change> Controls::changes() const
 {
     std::vector<Change> net;
-    for (const Change& c : changes_) {
-        const int slot = slotOf(c.ref);
-        if (differs(before_[slot], states_[slot], c.property))
-            net.push_back(c);
-    }
+    forEachChange([&net](const Change& c) { net.push_back(c); });
     return net;
 }
 

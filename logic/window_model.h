@@ -71,6 +71,16 @@ public:
     // What differs from the state at the last clearChanges(), each (control, property) once, in order of
     // first change. A property set and set back in between (a slot lit again) is not listed.
     std::vector<Change> changes() const;
+    // The same, without building a list: f(const Change&) for each.
+    template <typename F>
+    void forEachChange(F&& f) const
+    {
+        for (const Change& c : changes_) {
+            const int slot = slotOf(c.ref);
+            if (differs(before_[slot], states_[slot], c.property))
+                f(c);
+        }
+    }
     void clearChanges();
 
     // Compares the properties only, not the record of changes.
