@@ -1,0 +1,636 @@
+#include "application.h"
+#include "invariants.h"
+#include "layout.h"
+#include "operations.h"
+#include "shell.h"
+#include "window_checks.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace tapsola;
+using namespace tapsola::test;
+
+Q_DECLARE_METATYPE(tapsola::ControlRef)
+
+namespace {
+
+// Every operation of a test ends with this: the widgets show exactly what the model holds.
+#define CHECK_MIRROR(shell)                                                                                      \
+    do {                                                                                                         \
+        const QString mismatches = widgetModelMismatches(shell);                                                 \
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));                                                  \
+        const std::string broken = invariantViolations((shell).model());                                         \
+        QVERIFY2(broken.empty(), broken.c_str());                                                                \
+    } while (false)
+
+QLabel* label(const WindowShell& shell, ControlRef r) { return static_cast<QLabel*>(shell.widget(r)); }
+
+// Counts paint events per widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* root)
+    {
+        for (QWidget* w : root->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+    int count(QWidget* w) const { return painted.value(w); }
+    int total() const
+    {
+        int sum = 0;
+        for (int n : painted)
+            sum += n;
+        return sum;
+    }
+    void reset() { painted.clear(); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++painted[static_cast<QWidget*>(o)];
+        return false;
+    }
+
+private:
+    QHash<QWidget*, int> painted;
+};
+
+// The Setup, Spinning, Placing, AskNew and AskRemove phases, reached through the real window.
+enum class Reach { Setup, Ready, Spinning, Placing, AskNew, AskRemove };
+
+void reach(WindowShell& shell, Reach phase)
+{
+    if (phase == Reach::Setup)
+        return;
+    openBoard(shell);
+    giveByHand(shell, 3, QStringLiteral("Ville"));
+    switch (phase) {
+    case Reach::Setup:
+    case Reach::Ready: break;
+    case Reach::Spinning:
+        clickControl(shell, {Control::Cmdstart});
+        shell.fireTick(Control::Tmr2);
+        break;
+    case Reach::Placing:
+        clickControl(shell, {Control::Cmdstart});
+        shell.fireTick(Control::Tmr2);
+        clickControl(shell, {Control::Cmdstop});
+        shell.fireTick(Control::Tmr3);
+        break;
+    case Reach::AskNew: clickControl(shell, Lblnimi(10)); break;
+    case Reach::AskRemove: clickControl(shell, Lblnimi(3)); break;
+    }
+}
+
+} // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpApplication(); }
+
+    void startsInSetupWithTheFocusOnCmdless()
+    {
+        auto shell = openWindow(TickSource::Timers);
+        CHECK_MIRROR(*shell);
+        QCOMPARE(shell->windowTitle(), QStringLiteral("Tapsola"));
+        QVERIFY(!shell->windowIcon().isNull());
+        QCOMPARE(shell->size(), QSize(1138, 490));
+        QCOMPARE(shell->palette().color(QPalette::Window), QColor(128, 128, 128));
+        QCOMPARE(shell->style()->name().toLower(), QStringLiteral("fusion"));
+        QCOMPARE(phaseOf(shell->model()), Phase::Setup);
+        QCOMPARE(label(*shell, {Control::Lblpelaajat2})->text(), QStringLiteral(" 25"));
+        for (int i = 0; i < slotCount; ++i)
+            QVERIFY(shell->widget(Lblnro(i))->isVisible() && !shell->widget(Lblnro(i))->isEnabled());
+        QVERIFY(shell->timer(Control::Tmr1)->isActive());
+        QCOMPARE(QApplication::focusWidget(), shell->widget({Control::Cmdless}));
+
+        pressKey(*shell, Qt::Key_Space);
+        QCOMPARE(label(*shell, {Control::Lblpelaajat2})->text(), QStringLiteral(" 24"));
+        CHECK_MIRROR(*shell);
+    }
+
+    void startsCentredOnTheScreen()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        const QRect screen = shell->screen()->availableGeometry();
+        const QPoint offset = shell->geometry().center() - screen.center();
+        // The offscreen screen is narrower than the window, and the platform nudges such a window a little.
+        QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
+                 qPrintable(QStringLiteral("window %1,%2 %3x%4 on screen %5x%6")
+                                .arg(shell->geometry().x()).arg(shell->geometry().y()).arg(shell->width())
+                                .arg(shell->height()).arg(screen.width()).arg(screen.height())));
+    }
+
+    void widgetsCarryTheirControlNames()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        for (const layout::ControlDesign& d : layout::controlDesigns()) {
+            const QString name = QString::fromStdString(layout::objectName(d.ref));
+            if (d.kind == layout::ControlKind::Timer)
+                QCOMPARE(shell->timer(d.ref.control)->objectName(), name);
+            else if (d.kind != layout::ControlKind::Line)
+                QCOMPARE(shell->findChild<QWidget*>(name), shell->widget(d.ref));
+        }
+        QCOMPARE(shell->objectName(), QStringLiteral("Frmtapsola"));
+    }
+
+    void enlargingMovesNoControl()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        QList<QRect> before;
+        const auto children = shell->findChildren<QWidget*>();
+        for (QWidget* w : children)
+            before << w->geometry();
+        shell->resize(1600, 900);
+        settle();
+        for (qsizetype k = 0; k < children.size(); ++k)
+            QCOMPARE(children[k]->geometry(), before[k]);
+    }
+
+    void timersFollowTheModel()
+    {
+        auto shell = openWindow(TickSource::Timers);
+        QCOMPARE(shell->timer(Control::Tmr1)->interval(), 2);
+        QCOMPARE(shell->timer(Control::Tmr2)->interval(), 2);
+        QCOMPARE(shell->timer(Control::Tmr3)->interval(), 20);
+        QCOMPARE(shell->timer(Control::Tmr2)->timerType(), Qt::PreciseTimer);
+        openBoard(*shell);
+        clickControl(*shell, {Control::Cmdstart});
+        QVERIFY(shell->timer(Control::Tmr2)->isActive());
+        CHECK_MIRROR(*shell);
+        QVERIFY(waitUntil([&] { return shell->model().hasLit == 1; }));
+        clickControl(*shell, {Control::Cmdstop});
+        const std::int16_t drawn = shell->model().litSlot;
+        QVERIFY(!shell->timer(Control::Tmr2)->isActive());
+        QVERIFY(shell->timer(Control::Tmr3)->isActive());
+        CHECK_MIRROR(*shell);
+        QVERIFY(waitUntil([&] { return shell->widget({Control::Txtnimi})->isVisible(); }));
+        QVERIFY(!shell->timer(Control::Tmr3)->isActive());
+        QCOMPARE(shell->model().targetSlot, drawn);
+        QVERIFY(shell->timer(Control::Tmr1)->isActive());
+        CHECK_MIRROR(*shell);
+    }
+
+    void keyboardOnlyDraw()
+    {
+        auto shell = openWindow(TickSource::Timers);
+        pressAccessKey(*shell, Qt::Key_J);
+        QCOMPARE(phaseOf(shell->model()), Phase::Ready);
+        CHECK_MIRROR(*shell);
+        pressAccessKey(*shell, Qt::Key_A);
+        QCOMPARE(phaseOf(shell->model()), Phase::Spinning);
+        QVERIFY(waitUntil([&] { return shell->model().hasLit == 1; }));
+        pressAccessKey(*shell, Qt::Key_P);
+        QVERIFY(waitUntil([&] { return shell->widget({Control::Txtnimi})->isVisible(); }));
+        const int drawn = shell->model().targetSlot;
+        auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
+        QVERIFY(QApplication::focusWidget() != box);
+        QVERIFY(!box->hasSelectedText());
+        CHECK_MIRROR(*shell);
+
+        // Into the box with Tab (it is first in the tab order), which selects the prompt to be typed over.
+        pressKey(*shell, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClicks(box, QStringLiteral("Maija"));
+        QCOMPARE(shell->model().controls.txtnimiText(), std::string("Maija"));
+        pressAccessKey(*shell, Qt::Key_O);
+        QCOMPARE(label(*shell, Lblnimi(drawn))->text(), QStringLiteral("Maija"));
+        QCOMPARE(shell->model().reserved[drawn], 1);
+        QCOMPARE(phaseOf(shell->model()), Phase::Ready);
+        CHECK_MIRROR(*shell);
+    }
+
+    void accessKeys_data()
+    {
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<ControlRef>("clicks"); // Tmr1 for none
+        const ControlRef none{Control::Tmr1};
+        QTest::newRow("K, new-name prompt") << int(Reach::AskNew) << int(Qt::Key_K) << false << ControlRef{Control::Cmdyes};
+        QTest::newRow("E, new-name prompt") << int(Reach::AskNew) << int(Qt::Key_E) << false << ControlRef{Control::Cmdno};
+        QTest::newRow("K, removal prompt") << int(Reach::AskRemove) << int(Qt::Key_K) << false << ControlRef{Control::Cmdyes2};
+        QTest::newRow("E, removal prompt") << int(Reach::AskRemove) << int(Qt::Key_E) << false << ControlRef{Control::Cmdno2};
+        QTest::newRow("Shift K, removal prompt") << int(Reach::AskRemove) << int(Qt::Key_K) << true << ControlRef{Control::Cmdyes2};
+        QTest::newRow("K, no prompt") << int(Reach::Ready) << int(Qt::Key_K) << false << none;
+        QTest::newRow("E, no prompt") << int(Reach::Ready) << int(Qt::Key_E) << false << none;
+        QTest::newRow("J, Setup") << int(Reach::Setup) << int(Qt::Key_J) << false << ControlRef{Control::Cmdcont};
+        QTest::newRow("Shift J, Setup") << int(Reach::Setup) << int(Qt::Key_J) << true << ControlRef{Control::Cmdcont};
+        QTest::newRow("J, board open") << int(Reach::Ready) << int(Qt::Key_J) << false << none;
+        QTest::newRow("A, Ready") << int(Reach::Ready) << int(Qt::Key_A) << false << ControlRef{Control::Cmdstart};
+        QTest::newRow("A, Setup") << int(Reach::Setup) << int(Qt::Key_A) << false << none;
+        QTest::newRow("P, Spinning") << int(Reach::Spinning) << int(Qt::Key_P) << false << ControlRef{Control::Cmdstop};
+        QTest::newRow("P, Ready") << int(Reach::Ready) << int(Qt::Key_P) << false << none;
+        QTest::newRow("O, name box") << int(Reach::Placing) << int(Qt::Key_O) << false << ControlRef{Control::Cmdok};
+        QTest::newRow("O, Ready") << int(Reach::Ready) << int(Qt::Key_O) << false << none;
+    }
+
+    // Alt with the letter clicks the one visible button once; a hidden twin neither answers nor makes the
+    // key ambiguous.
+    void accessKeys()
+    {
+        QFETCH(int, phase);
+        QFETCH(int, key);
+        QFETCH(bool, shift);
+        QFETCH(ControlRef, clicks);
+        auto shell = openWindow(TickSource::Manual);
+        reach(*shell, Reach(phase));
+        CHECK_MIRROR(*shell);
+        WindowModel expected = shell->model();
+        if (clicks.control != Control::Tmr1)
+            click(expected, clicks);
+        pressAccessKey(*shell, Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::qWait(250); // no second, late click may follow
+        QVERIFY(shell->model() == expected);
+        CHECK_MIRROR(*shell);
+    }
+
+    void focusedButtonClicks_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+    }
+
+    void focusedButtonClicks()
+    {
+        QFETCH(int, key);
+        auto shell = openWindow(TickSource::Manual);
+        shell->widget({Control::Cmdmore})->setFocus();
+        pressKey(*shell, Qt::Key(key));
+        QCOMPARE(shell->model().playerCount, 26);
+        CHECK_MIRROR(*shell);
+        // Only the focused button answers Enter (Qt marks it default while it has the focus).
+        for (auto* b : shell->findChildren<QPushButton*>())
+            QVERIFY2(!b->isDefault() || b->hasFocus(), qPrintable(b->objectName()));
+    }
+
+    void tabSkipsHiddenControls()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        const QStringList forward = {"Cmdmore", "Cmdcont", "Cmdmaara(0)", "Cmdmaara(1)", "Cmdmaara(2)",
+                                     "Cmdmaara(3)", "Cmdless", "Cmdmore"};
+        for (const QString& name : forward) {
+            pressKey(*shell, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), name);
+        }
+        pressKey(*shell, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Cmdless"));
+        pressKey(*shell, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Cmdmaara(3)"));
+    }
+
+    void clicksThatReachNoOperation_data()
+    {
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<ControlRef>("target");
+        QTest::newRow("number, Setup") << int(Reach::Setup) << Lblnro(0);
+        QTest::newRow("name, Setup") << int(Reach::Setup) << Lblnimi(40);
+        QTest::newRow("number, Spinning") << int(Reach::Spinning) << Lblnro(7);
+        QTest::newRow("name, Placing") << int(Reach::Placing) << Lblnimi(1);
+        QTest::newRow("number, new-name prompt") << int(Reach::AskNew) << Lblnro(12);
+        QTest::newRow("taken, removal prompt") << int(Reach::AskRemove) << Lblnro(3);
+        QTest::newRow("hidden slot, Ready") << int(Reach::Ready) << Lblnro(60);
+        QTest::newRow("Lblots") << int(Reach::Setup) << ControlRef{Control::Lblots};
+        QTest::newRow("Lblver") << int(Reach::Setup) << ControlRef{Control::Lblver};
+        QTest::newRow("Lblpelaajat1") << int(Reach::Setup) << ControlRef{Control::Lblpelaajat1};
+        QTest::newRow("Lblpelaajat2") << int(Reach::Setup) << ControlRef{Control::Lblpelaajat2};
+        QTest::newRow("Lblsyota") << int(Reach::AskNew) << ControlRef{Control::Lblsyota};
+        QTest::newRow("Lblpoista") << int(Reach::AskRemove) << ControlRef{Control::Lblpoista};
+    }
+
+    void clicksThatReachNoOperation()
+    {
+        QFETCH(int, phase);
+        QFETCH(ControlRef, target);
+        auto shell = openWindow(TickSource::Manual);
+        reach(*shell, Reach(phase));
+        const WindowModel before = shell->model();
+        // A placed name box may cover a name label; aim at the label itself even then.
+        QWidget* w = shell->widget(target);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        clickControl(*shell, target);
+        QTest::mouseDClick(shell->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(shell.get(), w->rect().center()));
+        QVERIFY(shell->model() == before);
+        CHECK_MIRROR(*shell);
+    }
+
+    void clicksThatReachTheirOperation_data()
+    {
+        QTest::addColumn<ControlRef>("target");
+        QTest::newRow("number") << Lblnro(24);
+        QTest::newRow("name") << Lblnimi(0);
+        QTest::newRow("Lblalusta") << ControlRef{Control::Lblalusta};
+        QTest::newRow("Cmdstart") << ControlRef{Control::Cmdstart};
+    }
+
+    // The same clicks as above reach their operation, exactly once, when the control is live.
+    void clicksThatReachTheirOperation()
+    {
+        QFETCH(ControlRef, target);
+        auto shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        WindowModel expected = shell->model();
+        click(expected, target);
+        clickControl(*shell, target);
+        QVERIFY(shell->model() == expected);
+        CHECK_MIRROR(*shell);
+    }
+
+    void doubleClickOnASlotIsOneClick()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        WindowModel expected = shell->model();
+        click(expected, Lblnro(5));
+        QWidget* w = shell->widget(Lblnro(5));
+        QTest::mouseDClick(shell->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(shell.get(), w->rect().center()));
+        QVERIFY(shell->model() == expected);
+        CHECK_MIRROR(*shell);
+    }
+
+    void tmr1TickTouchesNoWidget()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        settle();
+        PaintCounter paints(shell.get());
+        const long updates = shell->widgetUpdates();
+        const WindowModel before = shell->model();
+        for (int k = 0; k < 200; ++k)
+            shell->fireTick(Control::Tmr1);
+        settle();
+        QCOMPARE(paints.total(), 0);
+        QCOMPARE(shell->widgetUpdates(), updates);
+        QVERIFY(!(shell->model().random == before.random));
+        CHECK_MIRROR(*shell);
+    }
+
+    void spinTickRepaintsAtMostFourSlotLabels()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        clickControl(*shell, Cmdmaara(3));
+        openBoard(*shell);
+        clickControl(*shell, {Control::Cmdstart});
+        settle();
+        PaintCounter paints(shell.get());
+        for (int k = 0; k < 100; ++k) {
+            paints.reset();
+            shell->fireTick(Control::Tmr2);
+            settle();
+            int slotLabelsPainted = 0;
+            for (int i = 0; i < slotCount; ++i)
+                for (ControlRef r : {Lblnro(i), Lblnimi(i)})
+                    slotLabelsPainted += paints.count(shell->widget(r)) > 0 ? 1 : 0;
+            QVERIFY2(slotLabelsPainted <= 4, qPrintable(QStringLiteral("%1 slot labels repainted").arg(slotLabelsPainted)));
+            for (Control c : {Control::Lblots, Control::Lblver, Control::Lblalusta})
+                QCOMPARE(paints.count(shell->widget({c})), 0);
+            CHECK_MIRROR(*shell);
+        }
+    }
+
+    void disabledSlotKeepsItsColourAndLooksGreyed_data()
+    {
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<ControlRef>("target");
+        QTest::addColumn<QColor>("back");
+        QTest::newRow("clicked number, yellow") << int(Reach::AskNew) << Lblnro(10) << QColor(255, 255, 0);
+        QTest::newRow("taken name, red") << int(Reach::AskNew) << Lblnimi(3) << QColor(255, 0, 0);
+        QTest::newRow("free number in Setup") << int(Reach::Setup) << Lblnro(0)
+                                              << QApplication::palette().color(QPalette::Button);
+    }
+
+    void disabledSlotKeepsItsColourAndLooksGreyed()
+    {
+        QFETCH(int, phase);
+        QFETCH(ControlRef, target);
+        QFETCH(QColor, back);
+        auto shell = openWindow(TickSource::Manual);
+        reach(*shell, Reach(phase));
+        QWidget* w = shell->widget(target);
+        QVERIFY(!w->isEnabled());
+        const QImage image = w->grab().toImage();
+        QCOMPARE(image.pixelColor(image.width() - 2, image.height() - 2), back);
+        QVERIFY(w->palette().color(QPalette::Disabled, QPalette::WindowText) !=
+                w->palette().color(QPalette::Active, QPalette::WindowText));
+        // The window going inactive changes nothing either.
+        QCOMPARE(w->palette().color(QPalette::Inactive, QPalette::Window), back);
+    }
+
+    void colouredControlsShowTheirColours_data()
+    {
+        QTest::addColumn<ControlRef>("target");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("Cmdcont green") << ControlRef{Control::Cmdcont} << QColor(0, 255, 0);
+        QTest::newRow("Cmdok yellow") << ControlRef{Control::Cmdok} << QColor(255, 255, 0);
+        QTest::newRow("Cmdno red") << ControlRef{Control::Cmdno} << QColor(255, 0, 0);
+        QTest::newRow("Lblpelaajat1 orange") << ControlRef{Control::Lblpelaajat1} << QColor(255, 128, 0);
+        QTest::newRow("Lblots grey") << ControlRef{Control::Lblots} << QColor(128, 128, 128);
+    }
+
+    void colouredControlsShowTheirColours()
+    {
+        QFETCH(ControlRef, target);
+        QFETCH(QColor, colour);
+        auto shell = openWindow(TickSource::Manual);
+        QWidget* w = shell->widget(target);
+        const QImage image = w->grab().toImage();
+        const QColor middle = image.pixelColor(image.width() / 2, image.height() - 3);
+        if (qobject_cast<QPushButton*>(w)) {
+            // Fusion shades a button face with a gradient: the same hue, strongly saturated.
+            QVERIFY2(qAbs(middle.hue() - colour.hue()) <= 10 && middle.saturation() >= 128, qPrintable(middle.name()));
+        } else {
+            QCOMPARE(middle, colour);
+        }
+    }
+
+    void showingTheNameBoxLeavesFocusAndText()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        clickControl(*shell, Cmdmaara(1));
+        openBoard(*shell);
+        clickControl(*shell, Lblnro(30));
+        pressAccessKey(*shell, Qt::Key_K);
+        QWidget* focusBefore = QApplication::focusWidget();
+        shell->fireTick(Control::Tmr3);
+        auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
+        QVERIFY(box->isVisible());
+        QCOMPARE(QApplication::focusWidget(), focusBefore);
+        QVERIFY(!box->hasFocus());
+        QVERIFY(!box->hasSelectedText());
+        QCOMPARE(box->text(), QStringLiteral("Syötä nimi ja klikkaa ok"));
+        QCOMPARE(box->pos(), QPoint(320, 128));
+        QCOMPARE(shell->widget({Control::Cmdok})->pos(), QPoint(qRound(8060 / 15.0), 128));
+        CHECK_MIRROR(*shell);
+    }
+
+    void typingChangesOnlyTheBoxUntilCmdok()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        clickControl(*shell, Lblnro(2));
+        clickControl(*shell, {Control::Cmdyes});
+        shell->fireTick(Control::Tmr3);
+        const WindowModel before = shell->model();
+        typeName(*shell, QStringLiteral("Pekka"));
+        QCOMPARE(shell->model().controls.txtnimiText(), std::string("Pekka"));
+        for (int i = 0; i < slotCount; ++i)
+            QCOMPARE(shell->model().controls.caption(Lblnimi(i)), before.controls.caption(Lblnimi(i)));
+        QVERIFY(shell->model().controls.changes().empty());
+        // No button is the window's default: Enter in the box clicks nothing.
+        const WindowModel typed = shell->model();
+        pressKey(*shell, Qt::Key_Return);
+        QVERIFY(shell->model() == typed);
+        clickControl(*shell, {Control::Cmdok});
+        QCOMPARE(label(*shell, Lblnimi(2))->text(), QStringLiteral("Pekka"));
+        CHECK_MIRROR(*shell);
+        // The next placement shows the prompt again, and that is not taken for typing.
+        clickControl(*shell, Lblnro(4));
+        clickControl(*shell, {Control::Cmdyes});
+        shell->fireTick(Control::Tmr3);
+        QCOMPARE(static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}))->text(),
+                 QStringLiteral("Syötä nimi ja klikkaa ok"));
+        CHECK_MIRROR(*shell);
+    }
+
+    void namesAppearExactlyAsTyped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bold markup") << QStringLiteral("<b>Ville</b>");
+        QTest::newRow("image") << QStringLiteral("<img src=x>");
+        QTest::newRow("ampersand") << QStringLiteral("Tom & Jerry");
+        QTest::newRow("mnemonic-like") << QStringLiteral("&Ville &&Co");
+        QTest::newRow("entity") << QStringLiteral("a &lt; b");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("prompt left as is") << QStringLiteral("Syötä nimi ja klikkaa ok");
+        QTest::newRow("very long") << QString(400, QLatin1Char('W'));
+        QTest::newRow("unicode") << QStringLiteral("Åsa Öhman, Ñoño, 李小龍, Ελένη, 😀");
+    }
+
+    void namesAppearExactlyAsTyped()
+    {
+        QFETCH(QString, name);
+        auto shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        clickControl(*shell, Lblnro(6));
+        clickControl(*shell, {Control::Cmdyes});
+        shell->fireTick(Control::Tmr3);
+        // As an input method delivers text: any Unicode, in one edit.
+        auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
+        box->setFocus();
+        box->selectAll();
+        QInputMethodEvent commit;
+        commit.setCommitString(name);
+        QCoreApplication::sendEvent(box, &commit);
+        if (name.isEmpty())
+            box->del();
+        QCOMPARE(box->text(), name);
+        QCOMPARE(QString::fromStdString(shell->model().controls.txtnimiText()), name);
+        clickControl(*shell, {Control::Cmdok});
+        QLabel* slot = label(*shell, Lblnimi(6));
+        QCOMPARE(slot->text(), name);
+        QCOMPARE(slot->textFormat(), Qt::PlainText);
+        QVERIFY(!slot->hasScaledContents());
+        QCOMPARE(slot->size(), QSize(217, 17)); // clipped, never grown
+        // Drawn literally: the label needs the room of every character, "&", "<" and ">" included.
+        if (!name.isEmpty()) {
+            const int literal = QFontMetrics(slot->font()).horizontalAdvance(name);
+            QVERIFY2(qAbs(slot->sizeHint().width() - literal) <= 2,
+                     qPrintable(QStringLiteral("hint %1, literal %2").arg(slot->sizeHint().width()).arg(literal)));
+        }
+        CHECK_MIRROR(*shell);
+    }
+
+    void everyFixedCaptionFitsItsControl()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        for (const layout::ControlDesign& d : layout::controlDesigns()) {
+            if (d.kind != layout::ControlKind::Label && d.kind != layout::ControlKind::PushButton &&
+                d.kind != layout::ControlKind::TextBox)
+                continue;
+            QWidget* w = shell->widget(d.ref);
+            const QFont font = w->font();
+            QCOMPARE(font.pointSizeF(), d.font.points);
+            QCOMPARE(int(font.weight()), d.font.weight);
+            QStringList texts{QString::fromStdString(d.caption)};
+            if (d.ref.control == Control::Lblpelaajat2)
+                texts << QStringLiteral(" 2") << QStringLiteral(" 100");
+            QRect room = w->contentsRect();
+            if (auto* button = qobject_cast<QPushButton*>(w)) {
+                QStyleOptionButton option;
+                option.initFrom(button);
+                room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            }
+            const QFontMetrics metrics(font);
+            for (QString text : texts) {
+                if (d.kind == layout::ControlKind::PushButton)
+                    text.remove(QLatin1Char('&'));
+                const QString what = QStringLiteral("%1 \"%2\" in %3 (%4)")
+                                         .arg(w->objectName(), text, QFontInfo(font).family())
+                                         .arg(metrics.horizontalAdvance(text));
+                QVERIFY2(metrics.horizontalAdvance(text) <= room.width(), qPrintable(what + " too wide"));
+                QVERIFY2(metrics.height() <= w->height(), qPrintable(what + " too high"));
+            }
+        }
+    }
+
+    void closingEndsAtOnce_data()
+    {
+        QTest::addColumn<int>("phase");
+        QTest::newRow("spinning") << int(Reach::Spinning);
+        QTest::newRow("name box open") << int(Reach::Placing);
+        QTest::newRow("removal prompt") << int(Reach::AskRemove);
+    }
+
+    void closingEndsAtOnce()
+    {
+        QFETCH(int, phase);
+        auto shell = openWindow(TickSource::Timers);
+        openBoard(*shell);
+        if (Reach(phase) == Reach::Spinning) {
+            clickControl(*shell, {Control::Cmdstart});
+        } else if (Reach(phase) == Reach::Placing) {
+            clickControl(*shell, Lblnro(1));
+            clickControl(*shell, {Control::Cmdyes});
+            QVERIFY(waitUntil([&] { return shell->widget({Control::Txtnimi})->isVisible(); }));
+            typeName(*shell, QStringLiteral("kesken"));
+        } else {
+            giveByHand(*shell, 1, QStringLiteral("x"));
+            clickControl(*shell, Lblnro(1));
+            QCOMPARE(phaseOf(shell->model()), Phase::AskRemove);
+        }
+        // The program's event loop ends when the window closes, with nothing asked.
+        bool stuck = false;
+        QTimer::singleShot(0, shell.get(), [&shell] { shell->close(); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [&stuck] {
+            stuck = true;
+            QCoreApplication::quit();
+        });
+        guard.start(20000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!stuck);
+        QVERIFY(!shell->isVisible());
+        for (Control t : {Control::Tmr1, Control::Tmr2, Control::Tmr3})
+            QVERIFY(!shell->timer(t)->isActive());
+        const WindowModel atClose = shell->model();
+        QTest::qWait(50);
+        QVERIFY(shell->model() == atClose);
+    }
+};
+
+QTEST_MAIN(ShellTest)
+#include "shell_test.moc"

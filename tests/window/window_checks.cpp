@@ -1,0 +1,178 @@
+#include "window_checks.h"
+
+#include "layout.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace tapsola::test {
+
+namespace {
+
+QColor expectedBackColour(Colour c)
+{
+    switch (c) {
+    case Colour::ButtonFace: return QApplication::palette().color(QPalette::Active, QPalette::Button);
+    case Colour::Yellow: return {255, 255, 0};
+    case Colour::Red: return {255, 0, 0};
+    }
+    return {};
+}
+
+QRect expectedRect(const WindowModel& m, ControlRef r)
+{
+    const layout::ControlDesign& d = layout::controlDesign(r);
+    const int x = qRound(m.controls.left(r) / 15.0);
+    const int y = qRound(m.controls.top(r) / 15.0);
+    return {x, y, qRound((m.controls.left(r) + d.width) / 15.0) - x, qRound((m.controls.top(r) + d.height) / 15.0) - y};
+}
+
+} // namespace
+
+QString widgetModelMismatches(const WindowShell& shell)
+{
+    const WindowModel& m = shell.model();
+    const Controls& c = m.controls;
+    QStringList out;
+    auto report = [&out](ControlRef r, const QString& what) {
+        out << QString::fromStdString(layout::objectName(r)) + ": " + what;
+    };
+    for (const layout::ControlDesign& d : layout::controlDesigns()) {
+        const ControlRef r = d.ref;
+        if (!Controls::holds(r.control))
+            continue;
+        if (d.kind == layout::ControlKind::Timer) {
+            const bool on = c.enabled(r);
+            if (shell.timerRunning(r.control) != on)
+                report(r, QStringLiteral("running %1, model %2").arg(shell.timerRunning(r.control)).arg(on));
+            if (shell.timer(r.control)->isActive() && !on)
+                report(r, QStringLiteral("QTimer active while the model has it off"));
+            continue;
+        }
+        QWidget* w = shell.widget(r);
+        if (w == nullptr) {
+            report(r, QStringLiteral("no widget"));
+            continue;
+        }
+        if (w->isHidden() == c.visible(r))
+            report(r, QStringLiteral("visible %1, model %2").arg(!w->isHidden()).arg(c.visible(r)));
+        if (w->isEnabled() != c.enabled(r))
+            report(r, QStringLiteral("enabled %1, model %2").arg(w->isEnabled()).arg(c.enabled(r)));
+        const bool slot = r.control == Control::Lblnro || r.control == Control::Lblnimi;
+        if (slot) {
+            const QColor want = expectedBackColour(c.backColor(r));
+            for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                const QColor got = w->palette().color(g, QPalette::Window);
+                if (got != want)
+                    report(r, QStringLiteral("back colour %1 in group %2, model %3").arg(got.name()).arg(int(g)).arg(want.name()));
+            }
+        }
+        if (r.control == Control::Lblnimi || r.control == Control::Lblpelaajat2) {
+            const QString got = static_cast<QLabel*>(w)->text();
+            const QString want = QString::fromStdString(c.caption(r));
+            if (got != want)
+                report(r, QStringLiteral("caption \"%1\", model \"%2\"").arg(got, want));
+        }
+        if (r.control == Control::Txtnimi || r.control == Control::Cmdok) {
+            if (w->geometry() != expectedRect(m, r))
+                report(r, QStringLiteral("geometry differs from the model's place"));
+        }
+        if (r.control == Control::Txtnimi) {
+            const QString got = static_cast<QLineEdit*>(w)->text();
+            const QString want = QString::fromStdString(c.txtnimiText());
+            if (got != want)
+                report(r, QStringLiteral("text \"%1\", model \"%2\"").arg(got, want));
+        }
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+std::unique_ptr<WindowShell> openWindow(TickSource ticks)
+{
+    auto shell = std::make_unique<WindowShell>(ticks);
+    shell->showCentred();
+    if (!QTest::qWaitForWindowExposed(shell.get()))
+        qWarning("window not exposed");
+    shell->activateWindow();
+    if (!QTest::qWaitForWindowActive(shell.get()))
+        qWarning("window not active");
+    return shell;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return done();
+}
+
+void settle()
+{
+    for (int k = 0; k < 3; ++k)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void clickAt(WindowShell& shell, QPoint p)
+{
+    QTest::mouseClick(shell.windowHandle(), Qt::LeftButton, Qt::NoModifier, p);
+}
+
+void clickControl(WindowShell& shell, ControlRef r)
+{
+    QWidget* w = shell.widget(r);
+    clickAt(shell, w->mapTo(&shell, w->rect().center()));
+}
+
+void pressKey(WindowShell& shell, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(shell.windowHandle(), key, modifiers);
+}
+
+void pressAccessKey(WindowShell& shell, Qt::Key letter, Qt::KeyboardModifiers extra)
+{
+    pressKey(shell, letter, Qt::AltModifier | extra);
+    // The access key shows the button pressed for a moment and clicks it after that.
+    waitUntil([&shell] {
+        for (QPushButton* b : shell.findChildren<QPushButton*>())
+            if (b->isDown())
+                return false;
+        return true;
+    });
+}
+
+void typeName(WindowShell& shell, const QString& name)
+{
+    clickControl(shell, {Control::Txtnimi});
+    pressKey(shell, Qt::Key_A, Qt::ControlModifier);
+    pressKey(shell, Qt::Key_Delete);
+    if (!name.isEmpty())
+        QTest::keyClicks(shell.widget({Control::Txtnimi}), name);
+}
+
+void openBoard(WindowShell& shell) { clickControl(shell, {Control::Cmdcont}); }
+
+void giveByHand(WindowShell& shell, int slot, const QString& name)
+{
+    clickControl(shell, Lblnro(slot));
+    clickControl(shell, {Control::Cmdyes});
+    shell.fireTick(Control::Tmr3);
+    typeName(shell, name);
+    clickControl(shell, {Control::Cmdok});
+}
+
+} // namespace tapsola::test

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "shell.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tapsola::test {
+
+// Every property that the shell mirrors, widget against model: visible, enabled, back colour (in every
+// colour group), captions, the places of Txtnimi and Cmdok, the text of Txtnimi and the timers.
+// One line per difference; empty when the widgets show the model.
+QString widgetModelMismatches(const WindowShell& shell);
+
+// The window as the program shows it, exposed and active, so that access keys work.
+std::unique_ptr<WindowShell> openWindow(TickSource ticks);
+
+// Runs the real event loop (so 2 ms timers keep ticking) until done() holds or the timeout passes.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Lets the pending repaints and posted events run.
+void settle();
+
+// A left click at the middle of the control, delivered to the window as a real click would be.
+void clickControl(WindowShell& shell, ControlRef r);
+// A left click at a point of the window's client area, in device-independent pixels.
+void clickAt(WindowShell& shell, QPoint p);
+// A key press and release delivered to the window (shortcuts first, then the focused widget).
+void pressKey(WindowShell& shell, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// An access key: Alt with the letter, then waits until the button's delayed click has happened.
+void pressAccessKey(WindowShell& shell, Qt::Key letter, Qt::KeyboardModifiers extra = Qt::NoModifier);
+// Replaces the text of Txtnimi as the operator would: click into it, select all, type.
+void typeName(WindowShell& shell, const QString& name);
+
+// From Setup with the default count: Cmdcont clicked, phase Ready.
+void openBoard(WindowShell& shell);
+// Gives a free slot a name by hand, from Ready (Manual ticks): slot, Cmdyes, Tmr3 tick, type, Cmdok.
+void giveByHand(WindowShell& shell, int slot, const QString& name);
+
+} // namespace tapsola::test
