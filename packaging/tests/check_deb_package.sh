@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack, unpacks it into a scratch root with dpkg -x and checks its fields, its
+# files, that its dependencies are met on this system, and that the packaged program starts.
+# Usage: check_deb_package.sh BUILD_DIR WORK_DIR APP_ID
+set -euo pipefail
+build=$1 work=$2 APP_ID=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/expected-files.sh"
+for tool in cpack dpkg-deb dpkg-shlibdeps timeout; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing; run scripts/setup.sh"; exit 1; }
+done
+rm -rf "$work"
+mkdir -p "$work"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log"
+    exit 1
+}
+mapfile -t debs < <(find "$work/out" -maxdepth 1 -name 'tapsola_*.deb')
+[ ${#debs[@]} -eq 1 ] || { echo "FAIL: expected one tapsola_*.deb, found ${#debs[@]}"; exit 1; }
+deb=${debs[0]}
+echo "package: $deb"
+dpkg-deb --info "$deb"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+[ "$(field Package)" = tapsola ] || fail "Package is '$(field Package)'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
+[[ "$(field Description)" == *"order of play"* ]] || fail "Description does not say what the program does"
+
+# The dependencies come from dpkg-shlibdeps: the Qt libraries the program links, with versions.
+depends=$(field Depends)
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
+    [[ ", $depends" == *", $lib (>= "[0-9]* ]] || fail "Depends lacks a versioned $lib: $depends"
+done
+
+# Every dependency must be met by what is installed here, a Debian 12 system: each clause by one of its choices.
+IFS=',' read -r -a clauses <<<"$depends"
+for clause in "${clauses[@]}"; do
+    met=0
+    IFS='|' read -r -a choices <<<"$clause"
+    for choice in "${choices[@]}"; do
+        read -r name op version <<<"$(sed -E 's/^ *([^ (]+) *(\(([<>=]+) *([^)]+)\))? *$/\1 \3 \4/' <<<"$choice")"
+        installed=$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$name" 2>/dev/null || true)
+        [[ "$installed" == installed\ * ]] || continue
+        if [ -z "$op" ] || dpkg --compare-versions "${installed#installed }" "$op" "$version"; then met=1; fi
+    done
+    [ $met = 1 ] || fail "dependency not met on this system: $clause"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+prefix="$work/root/usr"
+check_file_list "$prefix" 1 || status=1
+check_icon_sizes "$prefix" || status=1
+check_desktop_entry "$prefix/share/applications/$APP_ID.desktop" || status=1
+
+# The program runs until its window is closed, so one still running after a few seconds has started; a crash or
+# a missing library ends it sooner with another status. Offscreen, so no display is needed.
+started=0
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen timeout 4 "$prefix/bin/tapsola" \
+    >"$work/run.log" 2>&1 || started=$?
+if [ $started -ne 124 ]; then
+    cat "$work/run.log"
+    fail "the packaged program ended with status $started instead of running until stopped"
+fi
+
+[ $status -eq 0 ] && echo "package is complete and its program starts"
+exit $status
