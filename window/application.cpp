@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleFactory>
 
 // Resources of a static library are only linked in when something names them; outside any namespace.
@@ -8,23 +9,32 @@ static void initResources() { Q_INIT_RESOURCE(tapsola); }
 
 namespace tapsola {
 
+namespace {
+
+// The title bar and the task switcher draw at most 64 pixels, 32 points on a doubled screen; docks and
+// menus take the larger sizes from the installed icon theme. QIcon decodes every file at once, so the
+// larger sizes would only slow the start.
+QIcon programIcon()
+{
+    initResources();
+    QIcon icon;
+    for (int size : {16, 32, 48, 64})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/tapsola.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace
+
 void setUpApplication()
 {
     initResources();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setApplicationName(QStringLiteral("Tapsola"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tapsola"));
+    // The menu entry's name: Wayland compositors match the window to it by this application id.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAPSOLA_APP_ID));
     QApplication::setWindowIcon(programIcon());
 }
 
-QIcon programIcon()
-{
-    initResources();
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/tapsola.png").arg(size), QSize(size, size));
-    return icon;
-}
 
 QFont designFont(const layout::FontDesign& design)
 {

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -114,41 +113,6 @@ private:
     bool pressed_ = false;
 };
 
-// Paints the grid lines: above the labels, below the buttons and the text box, and deaf to the mouse so
-// that clicks reach the slot labels beneath.
-class LineOverlay : public QWidget {
-public:
-    explicit LineOverlay(QWidget* parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        setObjectName(QStringLiteral("Line1"));
-        QRect area;
-        for (const ControlDesign& d : layout::controlDesigns()) {
-            if (d.kind != ControlKind::Line)
-                continue;
-            lines_.emplace_back(QPoint(pixels(d.x1), pixels(d.y1)), QPoint(pixels(d.x2), pixels(d.y2)));
-            colour_ = colour(d.textColour);
-            area |= QRect(lines_.back().p1(), lines_.back().p2()).normalized().adjusted(0, 0, 1, 1);
-        }
-        setGeometry(area);
-        for (QLine& l : lines_)
-            l.translate(-area.topLeft());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(QPen(colour_, 1));
-        painter.drawLines(lines_.data(), static_cast<int>(lines_.size()));
-    }
-
-private:
-    std::vector<QLine> lines_;
-    QColor colour_;
-};
-
 int timerSlot(Control t) { return static_cast<int>(t) - static_cast<int>(Control::Tmr1); }
 
 } // namespace
@@ -158,7 +122,6 @@ WindowShell::WindowShell(TickSource ticks) : ticks_(ticks)
     const layout::WindowDesign& w = layout::windowDesign();
     setObjectName(qtText(w.name));
     setWindowTitle(qtText(w.caption));
-    setWindowIcon(programIcon());
     setFont(designFont(w.font));
     QPalette palette = this->palette();
     for (QPalette::ColorGroup g : allGroups)
@@ -189,11 +152,7 @@ void WindowShell::buildWidgets()
         case ControlKind::PushButton: buildPushButton(d); break;
         case ControlKind::TextBox: buildTextBox(d); break;
         case ControlKind::Timer: buildTimer(d); break;
-        case ControlKind::Line:
-            // Drawn together by one widget, created with the first line: above every label created so far.
-            if (lines_ == nullptr)
-                lines_ = new LineOverlay(this);
-            break;
+        case ControlKind::Line: buildLine(d); break;
         }
     }
 }
@@ -220,6 +179,25 @@ void WindowShell::buildLabel(const ControlDesign& d)
     label->setEnabled(d.enabled);
     label->setVisible(d.visible);
     widgets_[static_cast<int>(ref.control)][static_cast<std::size_t>(ref.index)] = label;
+}
+
+// A line is a one-pixel-wide widget filled with its colour, not a painter over the whole board: a label
+// repainted under it then repaints only the few lines that cross the label.
+void WindowShell::buildLine(const ControlDesign& d)
+{
+    auto* line = new QWidget(this);
+    line->setObjectName(QString::fromStdString(layout::objectName(d.ref)));
+    // Deaf to the mouse, so that clicks on a line reach the slot label beneath.
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->setFocusPolicy(Qt::NoFocus);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    for (QPalette::ColorGroup g : allGroups)
+        palette.setColor(g, QPalette::Window, colour(d.textColour));
+    line->setPalette(palette);
+    line->setGeometry(QRect(QPoint(pixels(d.x1), pixels(d.y1)), QPoint(pixels(d.x2), pixels(d.y2))).normalized());
+    line->setVisible(d.visible);
+    widgets_[static_cast<int>(d.ref.control)][static_cast<std::size_t>(d.ref.index)] = line;
 }
 
 void WindowShell::buildPushButton(const ControlDesign& d)
@@ -350,18 +328,19 @@ void WindowShell::deliverTick(Control t)
 
 void WindowShell::mirror()
 {
-    const std::vector<Change> changes = model_.controls.changes();
-    if (changes.empty())
-        return;
-    // Shows first: when an operation hides the focused button, the toolkit moves the focus on to the
-    // next control in the tab order that this same operation leaves visible.
-    auto isShow = [this](const Change& c) { return c.property == Property::Visible && model_.controls.visible(c.ref); };
-    for (const Change& c : changes)
+    // Walked in place, twice, so that the ticks build no list. Shows first: when an operation hides the
+    // focused button, the toolkit moves the focus on to the next control in the tab order that this same
+    // operation leaves visible.
+    const Controls& controls = model_.controls;
+    auto isShow = [&controls](const Change& c) { return c.property == Property::Visible && controls.visible(c.ref); };
+    controls.forEachChange([&](const Change& c) {
         if (isShow(c))
             apply(c);
-    for (const Change& c : changes)
+    });
+    controls.forEachChange([&](const Change& c) {
         if (!isShow(c))
             apply(c);
+    });
     model_.controls.clearChanges();
 }
 

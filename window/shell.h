@@ -31,10 +31,8 @@ public:
     void showCentred();
 
     const WindowModel& model() const { return model_; }
-    // The widget of a label, push button or the text box; nullptr for lines and timers.
+    // The widget of a label, push button, the text box or a line; nullptr for timers.
     QWidget* widget(ControlRef r) const;
-    // The widget that draws the grid lines (all of Line1).
-    QWidget* lineOverlay() const { return lines_; }
     const QTimer* timer(Control timer) const;
     // Whether the shell has the timer running: the QTimer's state, or with Manual ticks what it would be.
     bool timerRunning(Control timer) const;
@@ -49,6 +47,7 @@ protected:
 private:
     void buildWidgets();
     void buildLabel(const layout::ControlDesign& d);
+    void buildLine(const layout::ControlDesign& d);
     void buildPushButton(const layout::ControlDesign& d);
     void buildTextBox(const layout::ControlDesign& d);
     void buildTimer(const layout::ControlDesign& d);
@@ -70,7 +69,6 @@ private:
     bool closed_ = false;
     long widgetUpdates_ = 0;
     std::array<std::vector<QWidget*>, controlKinds> widgets_{};
-    QWidget* lines_ = nullptr;
     std::array<QTimer*, timerCount> timers_{};
     std::array<bool, timerCount> running_{};
     std::array<QPalette, 3> slotPalettes_; // by Colour

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegion>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
@@ -391,10 +392,20 @@ private slots:
             shell->fireTick(Control::Tmr2);
             settle();
             int slotLabelsPainted = 0;
+            QRegion repainted;
             for (int i = 0; i < slotCount; ++i)
                 for (ControlRef r : {Lblnro(i), Lblnimi(i)})
-                    slotLabelsPainted += paints.count(shell->widget(r)) > 0 ? 1 : 0;
+                    if (paints.count(shell->widget(r)) > 0) {
+                        ++slotLabelsPainted;
+                        repainted += shell->widget(r)->geometry();
+                    }
             QVERIFY2(slotLabelsPainted <= 4, qPrintable(QStringLiteral("%1 slot labels repainted").arg(slotLabelsPainted)));
+            // A grid line is repainted only where it crosses a recoloured label, never for the whole board.
+            for (std::int16_t k = 0; k < arraySize(Control::Line1); ++k) {
+                QWidget* line = shell->widget({Control::Line1, k});
+                if (paints.count(line) > 0)
+                    QVERIFY2(repainted.intersects(line->geometry()), qPrintable(line->objectName()));
+            }
             for (Control c : {Control::Lblots, Control::Lblver, Control::Lblalusta})
                 QCOMPARE(paints.count(shell->widget({c})), 0);
             CHECK_MIRROR(*shell);
