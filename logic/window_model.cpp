@@ -16,7 +16,9 @@ Controls::Controls()
         at(Cmdmaara(k)).visible = true;
 
     at({Control::Lblpelaajat2}).text = " 25";
-    at({Control::Txtnimi}) = {.left = 120, .top = 240, .text = std::string(namePrompt)};
+    at({Control::Txtnimi}).left = 120;
+    at({Control::Txtnimi}).top = 240;
+    at({Control::Txtnimi}).text = namePrompt;
     at({Control::Cmdok}).left = 3240;
     at({Control::Cmdok}).top = 240;
 
@@ -35,7 +37,9 @@ void Controls::record(ControlRef r, Property p)
     if (seen & bit)
         return;
     if (seen == 0)
-        before_[slot] = states_[slot];
+        static_cast<Plain&>(before_[slot]) = states_[slot];
+    if (p == Property::Caption || p == Property::Text)
+        before_[slot].text = states_[slot].text;
     seen |= bit;
     changes_.push_back({r, p});
 }

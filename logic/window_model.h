@@ -87,12 +87,18 @@ public:
     bool operator==(const Controls& other) const { return states_ == other.states_; }
 
 private:
-    struct State {
+    // The properties that copy without allocating, apart from the text, so that recording a colour or a
+    // place never copies a name.
+    struct Plain {
         bool visible = false;
         bool enabled = true;
         Colour backColor = Colour::ButtonFace;
         std::int16_t left = 0;
         std::int16_t top = 0;
+
+        bool operator==(const Plain&) const = default;
+    };
+    struct State : Plain {
         std::string text; // Caption of a label, Text of Txtnimi
 
         bool operator==(const State&) const = default;
@@ -102,7 +108,14 @@ private:
     // r must be a held control with index within its array.
     static constexpr int heldCount = heldOffset(Control::Tmr3) + 1;
 
-    static int slotOf(ControlRef r) { return heldOffset(r.control) + r.index; }
+    // A table, so that the setters on the tick paths do not walk the control list.
+    static constexpr auto heldOffsets = [] {
+        std::array<int, static_cast<std::size_t>(Control::Tmr3) + 1> offsets{};
+        for (std::size_t k = 0; k < offsets.size(); ++k)
+            offsets[k] = heldOffset(static_cast<Control>(k));
+        return offsets;
+    }();
+    static int slotOf(ControlRef r) { return heldOffsets[static_cast<std::size_t>(r.control)] + r.index; }
     State& at(ControlRef r) { return states_[slotOf(r)]; }
     const State& at(ControlRef r) const { return states_[slotOf(r)]; }
 
@@ -111,7 +124,7 @@ private:
     static bool differs(const State& a, const State& b, Property p);
 
     template <typename T>
-    void assign(ControlRef r, Property p, T State::*field, T value)
+    void assign(ControlRef r, Property p, T Plain::*field, T value)
     {
         if (at(r).*field == value)
             return;
@@ -123,7 +136,7 @@ private:
     std::array<State, heldCount> states_;
     std::vector<Change> changes_;
     std::array<std::uint8_t, heldCount> recorded_{}; // one bit per Property
-    std::array<State, heldCount> before_;            // valid where recorded_ is not 0
+    std::array<State, heldCount> before_;            // valid where recorded_ has the property's bit
 };
 
 // The whole run-time state of the window.
