@@ -53,7 +53,7 @@ done
 
 dpkg-deb -x "$deb" "$work/root"
 prefix="$work/root/usr"
-check_file_list "$prefix" 1 || status=1
+check_file_list "$prefix" || status=1
 check_icon_sizes "$prefix" || status=1
 check_desktop_entry "$prefix/share/applications/$APP_ID.desktop" || status=1
 

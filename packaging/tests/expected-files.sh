@@ -1,11 +1,10 @@
 # Sourced by the install checks: what an install of the program puts under its prefix, and helpers to compare.
 # Needs APP_ID set by the caller.
 
-# Regular files below the prefix, sorted; the program only when the build has it.
+# Regular files below the prefix, sorted.
 expected_files() {
-    local with_program=$1
     {
-        [ "$with_program" = 1 ] && echo "bin/tapsola"
+        echo "bin/tapsola"
         echo "share/applications/$APP_ID.desktop"
         echo "share/metainfo/$APP_ID.metainfo.xml"
         for size in 16 32 48 64 128 256; do
@@ -17,11 +16,11 @@ expected_files() {
 
 # Fails unless the regular files under $1 are exactly the expected ones.
 check_file_list() {
-    local prefix=$1 with_program=$2 actual
+    local prefix=$1 actual
     actual=$(cd "$prefix" && find . -type f -printf '%P\n' | LC_ALL=C sort)
-    if [ "$actual" != "$(expected_files "$with_program")" ]; then
+    if [ "$actual" != "$(expected_files)" ]; then
         echo "FAIL: files under $prefix differ from the expected list (< expected, > found):"
-        diff <(expected_files "$with_program") <(echo "$actual") || true
+        diff <(expected_files) <(echo "$actual") || true
         return 1
     fi
 }
