@@ -116,18 +116,18 @@ void BM_SpinTick(benchmark::State& state)
 }
 BENCHMARK(BM_SpinTick)->Arg(0)->Arg(99);
 
-// One spin tick and the whole round trip of its changes as a shell mirrors them: read every recorded
-// (control, property) with its new value, then clear the record. Arg = slots taken out of 100.
+// One spin tick and the whole round trip of its changes as the shell mirrors them: walk the net changes
+// in place, read each new value, then clear the record. Arg = slots taken out of 100.
 void BM_SpinTickMirrorRecord(benchmark::State& state)
 {
     WindowModel m = spinning(100, static_cast<int>(state.range(0)));
     std::int64_t changes = 0;
     for (auto _ : state) {
         onTmr2Tick(m);
-        for (const Change& c : m.controls.changes()) {
+        m.controls.forEachChange([&](const Change& c) {
             benchmark::DoNotOptimize(m.controls.backColor(c.ref));
             ++changes;
-        }
+        });
         m.controls.clearChanges();
     }
     state.counters["changes_per_tick"] =
@@ -141,8 +141,7 @@ void BM_Tmr1TickMirrorRecord(benchmark::State& state)
     WindowModel m = openBoard(25);
     for (auto _ : state) {
         onTmr1Tick(m);
-        for (const Change& c : m.controls.changes())
-            benchmark::DoNotOptimize(c);
+        m.controls.forEachChange([](const Change& c) { benchmark::DoNotOptimize(c); });
         m.controls.clearChanges();
     }
 }

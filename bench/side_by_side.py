@@ -243,6 +243,24 @@ def xdotool(env, *args):
     subprocess.run(["xdotool", *args], env=env, check=True, capture_output=True)
 
 
+def probe_events(program):
+    return [e for e in (program["tmr1"], program["tmr2"]) if e]
+
+
+def tick_rates(program, counted):
+    """Ticks per second by timer. With "tmr1_is_all" the first probe counts every delivered tick, because
+    an optimised build inlines the one-line Tmr1 operation into the dispatcher; Tmr1 is then the rest once
+    the Tmr2 ticks are taken away (Tmr3 is off during every span)."""
+    rates = {}
+    if program["tmr2"] in counted:
+        rates["tmr2"] = counted[program["tmr2"]]
+    if program["tmr1"] in counted:
+        rates["tmr1"] = counted[program["tmr1"]]
+        if program.get("tmr1_is_all"):
+            rates["tmr1"] -= rates.get("tmr2", 0.0)
+    return rates
+
+
 def measure(program, env, watcher, xserver_pid, args):
     """One launch of one program: every figure, or an error text."""
     figures = {}
@@ -259,9 +277,9 @@ def measure(program, env, watcher, xserver_pid, args):
         before = snapshot(proc.pid, xserver_pid)
         time.sleep(args.span)
         figures.update(span_figures(before, snapshot(proc.pid, xserver_pid), "idle"))
-        rates = Uprobes.count(proc.pid, [e for e in (program["tmr1"],) if e], args.rate_span)
-        if program["tmr1"] in rates:
-            figures["idle_tmr1_hz"] = rates[program["tmr1"]]
+        rates = tick_rates(program, Uprobes.count(proc.pid, probe_events(program), args.rate_span))
+        if "tmr1" in rates:
+            figures["idle_tmr1_hz"] = rates["tmr1"]
 
         # Open the board and start a spin with the access keys.
         xdotool(env, "windowfocus", "--sync", str(window))
@@ -272,12 +290,11 @@ def measure(program, env, watcher, xserver_pid, args):
         before = snapshot(proc.pid, xserver_pid)
         time.sleep(args.span)
         figures.update(span_figures(before, snapshot(proc.pid, xserver_pid), "spin"))
-        events = [e for e in (program["tmr1"], program["tmr2"]) if e]
-        rates = Uprobes.count(proc.pid, events, args.rate_span)
-        if program["tmr1"] in rates:
-            figures["spin_tmr1_hz"] = rates[program["tmr1"]]
-        if program["tmr2"] in rates:
-            figures["spin_tmr2_hz"] = rates[program["tmr2"]]
+        rates = tick_rates(program, Uprobes.count(proc.pid, probe_events(program), args.rate_span))
+        if "tmr1" in rates:
+            figures["spin_tmr1_hz"] = rates["tmr1"]
+        if "tmr2" in rates:
+            figures["spin_tmr2_hz"] = rates["tmr2"]
 
         mem = memory_kib(proc.pid)
         figures["rss_kib"] = mem["VmRSS"]
@@ -374,7 +391,8 @@ def main():
     ap.add_argument("--span", type=float, default=5.0, help="seconds of each CPU span (idle, spinning)")
     ap.add_argument("--rate-span", type=float, default=2.0, help="seconds of each tick-count span")
     ap.add_argument("--settle", type=float, default=1.5, help="seconds to wait before a span")
-    ap.add_argument("--ours-tmr1", default="tapsola::onTmr1Tick", help="function called once per Tmr1 tick")
+    ap.add_argument("--ours-ticks", default="tapsola::tick",
+                    help="function called once per delivered tick of any timer (Tmr1 = these less Tmr2)")
     ap.add_argument("--ours-tmr2", default="tapsola::onTmr2Tick", help="function called once per Tmr2 tick")
     ap.add_argument("--json", help="also write every round's figures here")
     args = ap.parse_args()
@@ -385,7 +403,8 @@ def main():
 
     programs = []
     if not args.floor_only:
-        programs.append({"name": "ours", "path": args.ours, "funcs": (args.ours_tmr1, args.ours_tmr2)})
+        programs.append({"name": "ours", "path": args.ours, "funcs": (args.ours_ticks, args.ours_tmr2),
+                         "tmr1_is_all": True})
     programs.append({"name": "floor", "path": args.floor, "funcs": ("floorTmr1Tick", "floorTmr2Tick")})
     for p in programs:
         if not os.access(p["path"], os.X_OK):
