@@ -32,9 +32,14 @@ QRect at(int left, int top, int width, int height)
     return {left / twips, top / twips, width / twips, height / twips};
 }
 
+// The faces the program resolves to, so that both draw the same glyphs: where the design's face is
+// missing, Liberation Sans (Arial's metrics) comes before fontconfig's own answer.
 QFont font(const char* face, double points, int weight)
 {
-    QFont f(QString::fromLatin1(face));
+    QFont f;
+    f.setFamilies({QString::fromLatin1(face), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                   QStringLiteral("Helvetica"), QStringLiteral("Nimbus Sans")});
+    f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(points);
     f.setWeight(static_cast<QFont::Weight>(weight));
     return f;
