@@ -261,6 +261,16 @@ def tick_rates(program, counted):
     return rates
 
 
+def measure_span(figures, prefix, program, pid, xserver_pid, args):
+    """CPU, wakeups and X server CPU over one span, then the tick rates over a second, shorter one."""
+    before = snapshot(pid, xserver_pid)
+    time.sleep(args.span)
+    figures.update(span_figures(before, snapshot(pid, xserver_pid), prefix))
+    rates = tick_rates(program, Uprobes.count(pid, probe_events(program), args.rate_span))
+    for timer, rate in rates.items():
+        figures[f"{prefix}_{timer}_hz"] = rate
+
+
 def measure(program, env, watcher, xserver_pid, args):
     """One launch of one program: every figure, or an error text."""
     figures = {}
@@ -274,12 +284,7 @@ def measure(program, env, watcher, xserver_pid, args):
         figures["map_ms"] = 1000.0 * (mapped - start)
 
         time.sleep(args.settle)
-        before = snapshot(proc.pid, xserver_pid)
-        time.sleep(args.span)
-        figures.update(span_figures(before, snapshot(proc.pid, xserver_pid), "idle"))
-        rates = tick_rates(program, Uprobes.count(proc.pid, probe_events(program), args.rate_span))
-        if "tmr1" in rates:
-            figures["idle_tmr1_hz"] = rates["tmr1"]
+        measure_span(figures, "idle", program, proc.pid, xserver_pid, args)
 
         # Open the board and start a spin with the access keys.
         xdotool(env, "windowfocus", "--sync", str(window))
@@ -287,14 +292,7 @@ def measure(program, env, watcher, xserver_pid, args):
         time.sleep(0.3)
         xdotool(env, "key", "alt+a")
         time.sleep(args.settle)
-        before = snapshot(proc.pid, xserver_pid)
-        time.sleep(args.span)
-        figures.update(span_figures(before, snapshot(proc.pid, xserver_pid), "spin"))
-        rates = tick_rates(program, Uprobes.count(proc.pid, probe_events(program), args.rate_span))
-        if "tmr1" in rates:
-            figures["spin_tmr1_hz"] = rates["tmr1"]
-        if "tmr2" in rates:
-            figures["spin_tmr2_hz"] = rates["tmr2"]
+        measure_span(figures, "spin", program, proc.pid, xserver_pid, args)
 
         mem = memory_kib(proc.pid)
         figures["rss_kib"] = mem["VmRSS"]
