@@ -35,7 +35,6 @@ void setUpApplication()
     QApplication::setWindowIcon(programIcon());
 }
 
-
 QFont designFont(const layout::FontDesign& design)
 {
     QFont font;
