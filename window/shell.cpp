@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QShortcutEvent>
 #include <QStyle>
 #include <QTimer>
 
@@ -113,11 +114,51 @@ private:
     bool pressed_ = false;
 };
 
-int timerSlot(Control t) { return static_cast<int>(t) - static_cast<int>(Control::Tmr1); }
+std::array<Moment, 3> timerIntervals()
+{
+    std::array<Moment, 3> intervals{};
+    for (Control t : {Control::Tmr1, Control::Tmr2, Control::Tmr3}) {
+        const auto k = static_cast<std::size_t>(static_cast<int>(t) - static_cast<int>(Control::Tmr1));
+        intervals[k] = std::chrono::milliseconds(layout::controlDesign({t}).intervalMs);
+    }
+    return intervals;
+}
+
+// With nothing moving, the shell still wakes this often, so that the ticks it then catches up on at a
+// click stay a fraction of a frame's work.
+constexpr Moment idleWakeup = std::chrono::seconds(1);
+
+// An access key clicks its button at the key press. Qt's own handling shows the button pressed for
+// 100 ms and clicks after that, which loses a second key pressed within that time.
+class AccessKeyButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    // What Qt does for an access key, with the click at once.
+    void clickByKey()
+    {
+        setFocus(Qt::ShortcutFocusReason);
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        click();
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        // A button receives shortcut events only for its own access key. An ambiguous one only moves the
+        // focus, which Qt does.
+        if (e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(e)->isAmbiguous()) {
+            clickByKey();
+            return true;
+        }
+        return QPushButton::event(e);
+    }
+};
 
 } // namespace
 
-WindowShell::WindowShell(TickSource ticks) : ticks_(ticks)
+WindowShell::WindowShell(TickSource ticks)
+    : ticks_(ticks), scheduler_(timerIntervals()), clockOrigin_(std::chrono::steady_clock::now())
 {
     const layout::WindowDesign& w = layout::windowDesign();
     setObjectName(qtText(w.name));
@@ -138,6 +179,15 @@ WindowShell::WindowShell(TickSource ticks) : ticks_(ticks)
 
     onFrmtapsolaLoad(model_);
     mirror();
+
+    wakeTimer_ = new QTimer(this);
+    wakeTimer_->setSingleShot(true);
+    connect(wakeTimer_, &QTimer::timeout, this, &WindowShell::wake);
+    // The timers run from the moment the event loop starts; a test's clock starts with the window.
+    if (ticks_ == TickSource::Manual)
+        startTimers();
+    else
+        QTimer::singleShot(0, this, &WindowShell::startTimers);
 }
 
 WindowShell::~WindowShell() = default;
@@ -151,7 +201,7 @@ void WindowShell::buildWidgets()
         case ControlKind::Label: buildLabel(d); break;
         case ControlKind::PushButton: buildPushButton(d); break;
         case ControlKind::TextBox: buildTextBox(d); break;
-        case ControlKind::Timer: buildTimer(d); break;
+        case ControlKind::Timer: break; // the scheduler keeps their due times
         case ControlKind::Line: buildLine(d); break;
         }
     }
@@ -203,7 +253,7 @@ void WindowShell::buildLine(const ControlDesign& d)
 void WindowShell::buildPushButton(const ControlDesign& d)
 {
     const ControlRef ref = d.ref;
-    auto* button = new QPushButton(qtText(d.caption), this);
+    auto* button = new AccessKeyButton(qtText(d.caption), this);
     button->setObjectName(QString::fromStdString(layout::objectName(ref)));
     button->setFont(designFont(d.font));
     // Enter clicks the focused button as Space does; yet no button is the window's default button.
@@ -223,10 +273,7 @@ void WindowShell::buildPushButton(const ControlDesign& d)
     const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
     if (!mnemonic.isEmpty()) {
         auto* upper = new QShortcut(QKeySequence(mnemonic[0].toCombined() | Qt::SHIFT), button);
-        connect(upper, &QShortcut::activated, button, [button] {
-            button->setFocus(Qt::ShortcutFocusReason);
-            button->animateClick();
-        });
+        connect(upper, &QShortcut::activated, button, &AccessKeyButton::clickByKey);
     }
     widgets_[static_cast<int>(ref.control)][static_cast<std::size_t>(ref.index)] = button;
 }
@@ -243,20 +290,6 @@ void WindowShell::buildTextBox(const ControlDesign& d)
     connect(box, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.controls.setTypedText(text.toStdString()); });
     widgets_[static_cast<int>(d.ref.control)][0] = box;
-}
-
-void WindowShell::buildTimer(const ControlDesign& d)
-{
-    const Control t = d.ref.control;
-    auto* timer = new QTimer(this);
-    timer->setObjectName(QString::fromStdString(layout::objectName(d.ref)));
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(d.intervalMs);
-    connect(timer, &QTimer::timeout, this, [this, t] { deliverTick(t); });
-    timers_[timerSlot(t)] = timer;
-    running_[timerSlot(t)] = d.onAtStart;
-    if (d.onAtStart && ticks_ == TickSource::Timers)
-        timer->start();
 }
 
 void WindowShell::setTabOrder()
@@ -295,27 +328,99 @@ QWidget* WindowShell::widget(ControlRef r) const
     return members[static_cast<std::size_t>(r.index)];
 }
 
-const QTimer* WindowShell::timer(Control t) const { return timers_[timerSlot(t)]; }
+Moment WindowShell::now() const
+{
+    if (ticks_ == TickSource::Manual)
+        return manualNow_;
+    return std::chrono::duration_cast<Moment>(std::chrono::steady_clock::now() - clockOrigin_);
+}
 
-bool WindowShell::timerRunning(Control t) const { return running_[timerSlot(t)]; }
+Moment WindowShell::frameInterval() const
+{
+    const qreal hz = screen() != nullptr ? screen()->refreshRate() : 0;
+    return std::chrono::duration_cast<Moment>(std::chrono::duration<double>(1.0 / (hz >= 1 ? hz : 60.0)));
+}
+
+std::optional<Moment> WindowShell::nextWakeup() const
+{
+    if (closed_ || !started_)
+        return std::nullopt;
+    return scheduler_.nextWakeup(now(), frameInterval(), idleWakeup);
+}
+
+void WindowShell::advanceClock(Moment by)
+{
+    Q_ASSERT(ticks_ == TickSource::Manual);
+    manualNow_ += by;
+    wake();
+}
 
 void WindowShell::fireTick(Control t) { deliverTick(t); }
+
+void WindowShell::startTimers()
+{
+    if (started_ || closed_)
+        return;
+    started_ = true;
+    scheduler_.start(model_, now());
+    armWakeup();
+}
+
+void WindowShell::wake()
+{
+    ++wakeups_;
+    catchUp(now());
+    armWakeup();
+}
+
+void WindowShell::catchUp(Moment moment)
+{
+    if (closed_)
+        return;
+    startTimers();
+    scheduler_.catchUp(model_, moment, [this](Control) { mirror(); });
+}
+
+void WindowShell::armWakeup()
+{
+    if (ticks_ == TickSource::Manual)
+        return;
+    const Moment moment = now();
+    const std::optional<Moment> next = closed_ || !started_ ? std::nullopt
+                                                            : scheduler_.nextWakeup(moment, frameInterval(), idleWakeup);
+    if (!next) {
+        wakeTimer_->stop();
+        return;
+    }
+    // Frames and the name box are seen, so they are kept to the millisecond; the idle wakeup may be late
+    // or early by a little and share the system's wakeup with others.
+    const bool seen = scheduler_.running(Control::Tmr2) || scheduler_.running(Control::Tmr3);
+    wakeTimer_->setTimerType(seen ? Qt::PreciseTimer : Qt::CoarseTimer);
+    // Rounded up: a wakeup before the due moment would find nothing to deliver.
+    wakeTimer_->start(std::chrono::ceil<std::chrono::milliseconds>(*next - moment));
+}
 
 void WindowShell::closeEvent(QCloseEvent* event)
 {
     // Nothing is asked and nothing saved: the board ends with the window.
     closed_ = true;
-    for (QTimer* t : timers_)
-        t->stop();
+    wakeTimer_->stop();
     event->accept();
 }
 
 void WindowShell::deliverClick(ControlRef r)
 {
-    if (closed_ || !acceptsClick(model_, r))
+    if (closed_)
+        return;
+    // The ticks that fell due before the click come first, as they would from perfect timers.
+    const Moment moment = now();
+    catchUp(moment);
+    if (!acceptsClick(model_, r))
         return;
     click(model_, r);
     mirror();
+    scheduler_.follow(model_, moment);
+    armWakeup();
 }
 
 void WindowShell::deliverTick(Control t)
@@ -324,6 +429,8 @@ void WindowShell::deliverTick(Control t)
         return;
     tick(model_, t);
     mirror();
+    scheduler_.follow(model_, now());
+    armWakeup();
 }
 
 void WindowShell::mirror()
@@ -352,18 +459,9 @@ void WindowShell::apply(const Change& change)
     switch (change.property) {
     case Property::Visible: widget(r)->setVisible(c.visible(r)); break;
     case Property::Enabled:
-        if (r.control == Control::Tmr1 || r.control == Control::Tmr2 || r.control == Control::Tmr3) {
-            const bool on = c.enabled(r);
-            running_[timerSlot(r.control)] = on;
-            QTimer* t = timers_[timerSlot(r.control)];
-            // Switched on, the first tick comes one full interval later; switched off, none comes.
-            if (!on)
-                t->stop();
-            else if (ticks_ == TickSource::Timers)
-                t->start();
-        } else {
+        // The scheduler reads the timers from the model after each operation.
+        if (r.control != Control::Tmr1 && r.control != Control::Tmr2 && r.control != Control::Tmr3)
             widget(r)->setEnabled(c.enabled(r));
-        }
         break;
     case Property::BackColor: widget(r)->setPalette(slotPalettes_[static_cast<int>(c.backColor(r))]); break;
     case Property::Caption: static_cast<QLabel*>(widget(r))->setText(QString::fromStdString(c.caption(r))); break;

@@ -1,20 +1,24 @@
 #pragma once
 
 #include "layout.h"
+#include "tick_scheduler.h"
 #include "window_model.h"
 
 #include <QPalette>
 #include <QWidget>
 
 #include <array>
+#include <chrono>
+#include <optional>
 #include <vector>
 
 class QTimer;
 
 namespace tapsola {
 
-// Who makes the timers tick. The program uses Timers; tests that must count every tick use Manual and
-// deliver ticks with fireTick(), with the QTimers created but never started.
+// Where the shell's time comes from. The program uses Timers: the monotonic clock, and one single-shot
+// timer that wakes the shell when a person will see something. Tests use Manual: the clock stands still
+// until advanceClock() moves it, nothing wakes by itself, and fireTick() delivers single ticks.
 enum class TickSource { Timers, Manual };
 
 // The window Frmtapsola: builds one widget per layout record, owns the window model, forwards each
@@ -33,13 +37,26 @@ public:
     const WindowModel& model() const { return model_; }
     // The widget of a label, push button, the text box or a line; nullptr for timers.
     QWidget* widget(ControlRef r) const;
-    const QTimer* timer(Control timer) const;
-    // Whether the shell has the timer running: the QTimer's state, or with Manual ticks what it would be.
-    bool timerRunning(Control timer) const;
+    // Whether the shell delivers ticks of the timer: it has due times for it.
+    bool timerRunning(Control timer) const { return scheduler_.running(timer); }
+    const TickScheduler& scheduler() const { return scheduler_; }
+
+    // The shell's clock; with Manual ticks it starts at 0 when the window is built.
+    Moment now() const;
+    // When the shell wakes next by itself (with Manual ticks: would wake); empty when nothing is due or
+    // the window has closed.
+    std::optional<Moment> nextWakeup() const;
+    // The display frame: one refresh period of the window's screen, 60 Hz where the screen does not say.
+    Moment frameInterval() const;
+    // Manual ticks only: moves the clock on and wakes as the timer would, delivering every tick due.
+    void advanceClock(Moment by);
     // One tick of the timer as if it fell due now; dropped while the model has the timer off.
     void fireTick(Control timer);
+
     // Widget properties set by mirroring so far; a tick that changes nothing leaves it unchanged.
     long widgetUpdates() const { return widgetUpdates_; }
+    // Times the shell has woken by itself to deliver ticks.
+    long wakeups() const { return wakeups_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -50,11 +67,16 @@ private:
     void buildLine(const layout::ControlDesign& d);
     void buildPushButton(const layout::ControlDesign& d);
     void buildTextBox(const layout::ControlDesign& d);
-    void buildTimer(const layout::ControlDesign& d);
     void setTabOrder();
 
     void deliverClick(ControlRef r);
     void deliverTick(Control timer);
+    // Delivers every tick due by now, each followed by its mirroring.
+    void catchUp(Moment now);
+    // The first due times, once, when the event loop starts (at once with Manual ticks).
+    void startTimers();
+    void wake();
+    void armWakeup();
     // The one place where model changes become widget updates.
     void mirror();
     void apply(const Change& change);
@@ -62,15 +84,18 @@ private:
     QPalette slotPalette(Colour c) const;
 
     static constexpr int controlKinds = static_cast<int>(Control::Tmr3) + 1;
-    static constexpr int timerCount = 3;
 
     WindowModel model_;
     TickSource ticks_;
     bool closed_ = false;
+    bool started_ = false;
     long widgetUpdates_ = 0;
+    long wakeups_ = 0;
     std::array<std::vector<QWidget*>, controlKinds> widgets_{};
-    std::array<QTimer*, timerCount> timers_{};
-    std::array<bool, timerCount> running_{};
+    TickScheduler scheduler_;
+    std::chrono::steady_clock::time_point clockOrigin_;
+    Moment manualNow_{};
+    QTimer* wakeTimer_ = nullptr;
     std::array<QPalette, 3> slotPalettes_; // by Colour
 };
 

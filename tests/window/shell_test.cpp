@@ -51,6 +51,14 @@ public:
             sum += n;
         return sum;
     }
+    // The most paint events that any one widget received.
+    int most() const
+    {
+        int top = 0;
+        for (int n : painted)
+            top = std::max(top, n);
+        return top;
+    }
     void reset() { painted.clear(); }
 
 protected:
@@ -113,7 +121,7 @@ private slots:
         QCOMPARE(label(*shell, {Control::Lblpelaajat2})->text(), QStringLiteral(" 25"));
         for (int i = 0; i < slotCount; ++i)
             QVERIFY(shell->widget(Lblnro(i))->isVisible() && !shell->widget(Lblnro(i))->isEnabled());
-        QVERIFY(shell->timer(Control::Tmr1)->isActive());
+        QVERIFY(shell->timerRunning(Control::Tmr1));
         QCOMPARE(QApplication::focusWidget(), shell->widget({Control::Cmdless}));
 
         pressKey(*shell, Qt::Key_Space);
@@ -138,9 +146,8 @@ private slots:
         auto shell = openWindow(TickSource::Manual);
         for (const layout::ControlDesign& d : layout::controlDesigns()) {
             const QString name = QString::fromStdString(layout::objectName(d.ref));
-            if (d.kind == layout::ControlKind::Timer)
-                QCOMPARE(shell->timer(d.ref.control)->objectName(), name);
-            else if (d.kind != layout::ControlKind::Line)
+            // Timers are due times in the shell's scheduler, not objects.
+            if (d.kind != layout::ControlKind::Line && d.kind != layout::ControlKind::Timer)
                 QCOMPARE(shell->findChild<QWidget*>(name), shell->widget(d.ref));
         }
         QCOMPARE(shell->objectName(), QStringLiteral("Frmtapsola"));
@@ -159,27 +166,104 @@ private slots:
             QCOMPARE(children[k]->geometry(), before[k]);
     }
 
+    // With the real clock: the draw runs to the name box by itself, and the shell delivers ticks exactly
+    // while the model has their timer on.
     void timersFollowTheModel()
     {
         auto shell = openWindow(TickSource::Timers);
-        QCOMPARE(shell->timer(Control::Tmr1)->interval(), 2);
-        QCOMPARE(shell->timer(Control::Tmr2)->interval(), 2);
-        QCOMPARE(shell->timer(Control::Tmr3)->interval(), 20);
-        QCOMPARE(shell->timer(Control::Tmr2)->timerType(), Qt::PreciseTimer);
+        QVERIFY(shell->timerRunning(Control::Tmr1));
         openBoard(*shell);
         clickControl(*shell, {Control::Cmdstart});
-        QVERIFY(shell->timer(Control::Tmr2)->isActive());
+        QVERIFY(shell->timerRunning(Control::Tmr2));
         CHECK_MIRROR(*shell);
         QVERIFY(waitUntil([&] { return shell->model().hasLit == 1; }));
         clickControl(*shell, {Control::Cmdstop});
         const std::int16_t drawn = shell->model().litSlot;
-        QVERIFY(!shell->timer(Control::Tmr2)->isActive());
-        QVERIFY(shell->timer(Control::Tmr3)->isActive());
+        QVERIFY(!shell->timerRunning(Control::Tmr2));
+        QVERIFY(shell->timerRunning(Control::Tmr3));
         CHECK_MIRROR(*shell);
         QVERIFY(waitUntil([&] { return shell->widget({Control::Txtnimi})->isVisible(); }));
-        QVERIFY(!shell->timer(Control::Tmr3)->isActive());
+        QVERIFY(!shell->timerRunning(Control::Tmr3));
         QCOMPARE(shell->model().targetSlot, drawn);
-        QVERIFY(shell->timer(Control::Tmr1)->isActive());
+        QCOMPARE(shell->model().litSlot, drawn);
+        QVERIFY(shell->timerRunning(Control::Tmr1));
+        CHECK_MIRROR(*shell);
+    }
+
+    // Due times follow the layout's intervals from the moment of the operation that switched a timer on.
+    void timersAreDueOneIntervalAfterSwitchOn()
+    {
+        using namespace std::chrono_literals;
+        auto shell = openWindow(TickSource::Manual);
+        QCOMPARE(shell->scheduler().due(Control::Tmr1), Moment(2ms));
+        shell->advanceClock(7300us);
+        QCOMPARE(shell->scheduler().due(Control::Tmr1), Moment(8ms));
+        openBoard(*shell);
+        clickControl(*shell, {Control::Cmdstart});
+        QCOMPARE(shell->scheduler().due(Control::Tmr2), Moment(9300us));
+        shell->advanceClock(2ms);
+        QCOMPARE(shell->model().hasLit, 1);
+        clickControl(*shell, {Control::Cmdstop});
+        QVERIFY(!shell->scheduler().due(Control::Tmr2));
+        QCOMPARE(shell->scheduler().due(Control::Tmr3), Moment(29300us));
+        CHECK_MIRROR(*shell);
+    }
+
+    // The name box appears Tmr3's interval after the stop, once: a second placement would put the prompt
+    // back over what the operator has typed.
+    void nameBoxAppearsOnceATmr3IntervalAfterTheStop()
+    {
+        using namespace std::chrono_literals;
+        auto shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        pressAccessKey(*shell, Qt::Key_A);
+        shell->advanceClock(50ms);
+        pressAccessKey(*shell, Qt::Key_P);
+        const std::int16_t drawn = shell->model().litSlot;
+        QWidget* box = shell->widget({Control::Txtnimi});
+        QCOMPARE(shell->nextWakeup(), shell->now() + Moment(20ms));
+        shell->advanceClock(20ms - 1us);
+        QVERIFY(!box->isVisible());
+        CHECK_MIRROR(*shell);
+        shell->advanceClock(1us);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->geometry().top(), shell->widget(Lblnimi(drawn))->geometry().top());
+        CHECK_MIRROR(*shell);
+        typeName(*shell, QStringLiteral("Kalle"));
+        shell->advanceClock(5s);
+        QCOMPARE(static_cast<QLineEdit*>(box)->text(), QStringLiteral("Kalle"));
+        QVERIFY(!shell->timerRunning(Control::Tmr3));
+        CHECK_MIRROR(*shell);
+    }
+
+    // Nothing moves in these phases, so the shell wakes only for the idle bound: once a second.
+    void restsWhileNothingMoves_data()
+    {
+        QTest::addColumn<int>("phase");
+        QTest::newRow("Setup") << int(Reach::Setup);
+        QTest::newRow("Ready") << int(Reach::Ready);
+        QTest::newRow("removal prompt") << int(Reach::AskRemove);
+        QTest::newRow("name box open") << int(Reach::Placing);
+    }
+
+    void restsWhileNothingMoves()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(int, phase);
+        auto shell = openWindow(TickSource::Manual);
+        reach(*shell, Reach(phase));
+        QCOMPARE(shell->now(), Moment::zero());
+        QCOMPARE(shell->nextWakeup(), Moment(1s));
+        WindowModel expected = shell->model();
+        const long wakeups = shell->wakeups();
+        shell->advanceClock(10s);
+        QCOMPARE(shell->nextWakeup(), shell->now() + Moment(1s));
+        shell->advanceClock(1s);
+        QCOMPARE(shell->wakeups() - wakeups, 2);
+        // Yet every Tmr1 tick of those 11 seconds reached the logic, in order.
+        for (int k = 0; k < 5500; ++k)
+            tick(expected, Control::Tmr1);
+        QVERIFY(shell->model() == expected);
         CHECK_MIRROR(*shell);
     }
 
@@ -254,6 +338,97 @@ private slots:
         pressAccessKey(*shell, Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
         QTest::qWait(250); // no second, late click may follow
         QVERIFY(shell->model() == expected);
+        CHECK_MIRROR(*shell);
+    }
+
+    // Alt+A and Alt+P 30 ms later: the stop is taken, because the first key clicked at once and Cmdstop
+    // was shown. A stop before the first spin tick, with no slot lit yet, is ignored as ever.
+    void accessKeysClickAtTheKeyPress()
+    {
+        using namespace std::chrono_literals;
+        auto shell = openWindow(TickSource::Manual);
+        pressKey(*shell, Qt::Key_J, Qt::AltModifier);
+        QCOMPARE(phaseOf(shell->model()), Phase::Ready);
+        pressKey(*shell, Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(phaseOf(shell->model()), Phase::Spinning);
+        shell->advanceClock(1ms);
+        pressKey(*shell, Qt::Key_P, Qt::AltModifier);
+        QVERIFY(shell->timerRunning(Control::Tmr2));
+        QCOMPARE(shell->model().hasLit, 0);
+        shell->advanceClock(29ms);
+        pressKey(*shell, Qt::Key_P, Qt::AltModifier);
+        QVERIFY(!shell->timerRunning(Control::Tmr2));
+        QVERIFY(shell->timerRunning(Control::Tmr3));
+        QCOMPARE(QApplication::focusWidget(), shell->widget({Control::Cmdstop}));
+        CHECK_MIRROR(*shell);
+    }
+
+    // The same with the real clock and the real event loop between the keys.
+    void accessKeysInQuickSuccession()
+    {
+        auto shell = openWindow(TickSource::Timers);
+        openBoard(*shell);
+        pressKey(*shell, Qt::Key_A, Qt::AltModifier);
+        QTest::qWait(30);
+        pressKey(*shell, Qt::Key_P, Qt::AltModifier);
+        QVERIFY(!shell->timerRunning(Control::Tmr2));
+        QVERIFY(waitUntil([&] { return shell->widget({Control::Txtnimi})->isVisible(); }));
+        CHECK_MIRROR(*shell);
+    }
+
+    // While spinning the shell wakes once per display frame and the toolkit paints once per wakeup: no
+    // widget is painted twice within a frame, yet the highlight moves at nearly every frame.
+    void spinRepaintsAtMostOncePerFrame()
+    {
+        using namespace std::chrono_literals;
+        auto shell = openWindow(TickSource::Manual);
+        clickControl(*shell, Cmdmaara(3));
+        openBoard(*shell);
+        clickControl(*shell, {Control::Cmdstart});
+        settle();
+        const Moment frame = shell->frameInterval();
+        QVERIFY(frame > 1ms && frame < 50ms);
+        PaintCounter paints(shell.get());
+        const Moment start = shell->now();
+        int frames = 0;
+        int moved = 0;
+        while (shell->now() - start < 1s) {
+            const Moment next = shell->nextWakeup().value();
+            QVERIFY(next > shell->now() && next - shell->now() <= frame);
+            const std::int16_t litBefore = shell->model().litSlot;
+            paints.reset();
+            shell->advanceClock(next - shell->now());
+            settle();
+            ++frames;
+            QVERIFY2(paints.most() <= 1, qPrintable(QStringLiteral("frame %1").arg(frames)));
+            if (shell->model().litSlot != litBefore) {
+                ++moved;
+                QCOMPARE(paints.count(shell->widget(Lblnro(shell->model().litSlot))), 1);
+            }
+            CHECK_MIRROR(*shell);
+        }
+        const auto framesPerSecond = static_cast<int>(Moment(1s) / frame);
+        QVERIFY2(qAbs(frames - framesPerSecond) <= 1, qPrintable(QString::number(frames)));
+        QVERIFY2(moved >= frames * 9 / 10, qPrintable(QString::number(moved)));
+    }
+
+    // The same with the real clock: paints follow the shell's wakeups, and those come no more often than
+    // the frames.
+    void spinWithTheRealClockPaintsNoMoreThanItWakes()
+    {
+        auto shell = openWindow(TickSource::Timers);
+        openBoard(*shell);
+        clickControl(*shell, {Control::Cmdstart});
+        settle();
+        PaintCounter paints(shell.get());
+        const long wakeupsBefore = shell->wakeups();
+        const Moment start = shell->now();
+        QTest::qWait(300);
+        const long wakeups = shell->wakeups() - wakeupsBefore;
+        const auto framesPassed = (shell->now() - start) / shell->frameInterval();
+        QVERIFY2(wakeups <= framesPassed + 1, qPrintable(QStringLiteral("%1 wakeups, %2 frames").arg(wakeups).arg(framesPassed)));
+        QVERIFY2(paints.most() <= wakeups + 1, qPrintable(QStringLiteral("%1 paints, %2 wakeups").arg(paints.most()).arg(wakeups)));
+        QVERIFY(shell->model().hasLit == 1);
         CHECK_MIRROR(*shell);
     }
 
@@ -635,8 +810,7 @@ private slots:
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!stuck);
         QVERIFY(!shell->isVisible());
-        for (Control t : {Control::Tmr1, Control::Tmr2, Control::Tmr3})
-            QVERIFY(!shell->timer(t)->isActive());
+        QVERIFY(!shell->nextWakeup());
         const WindowModel atClose = shell->model();
         QTest::qWait(50);
         QVERIFY(shell->model() == atClose);

@@ -6,7 +6,6 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -50,8 +49,6 @@ QString widgetModelMismatches(const WindowShell& shell)
             const bool on = c.enabled(r);
             if (shell.timerRunning(r.control) != on)
                 report(r, QStringLiteral("running %1, model %2").arg(shell.timerRunning(r.control)).arg(on));
-            if (shell.timer(r.control)->isActive() && !on)
-                report(r, QStringLiteral("QTimer active while the model has it off"));
             continue;
         }
         QWidget* w = shell.widget(r);
@@ -146,13 +143,6 @@ void pressKey(WindowShell& shell, Qt::Key key, Qt::KeyboardModifiers modifiers)
 void pressAccessKey(WindowShell& shell, Qt::Key letter, Qt::KeyboardModifiers extra)
 {
     pressKey(shell, letter, Qt::AltModifier | extra);
-    // The access key shows the button pressed for a moment and clicks it after that.
-    waitUntil([&shell] {
-        for (QPushButton* b : shell.findChildren<QPushButton*>())
-            if (b->isDown())
-                return false;
-        return true;
-    });
 }
 
 void typeName(WindowShell& shell, const QString& name)

@@ -29,7 +29,7 @@ void clickControl(WindowShell& shell, ControlRef r);
 void clickAt(WindowShell& shell, QPoint p);
 // A key press and release delivered to the window (shortcuts first, then the focused widget).
 void pressKey(WindowShell& shell, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-// An access key: Alt with the letter, then waits until the button's delayed click has happened.
+// An access key: Alt with the letter; the button is clicked at the key press.
 void pressAccessKey(WindowShell& shell, Qt::Key letter, Qt::KeyboardModifiers extra = Qt::NoModifier);
 // Replaces the text of Txtnimi as the operator would: click into it, select all, type.
 void typeName(WindowShell& shell, const QString& name);
