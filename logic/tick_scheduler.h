@@ -27,7 +27,7 @@ public:
     void start(const WindowModel& m, Moment now);
 
     // Delivers in due-time order every tick due at or before `now`, each as tick(m, timer) followed by
-    // afterTick(timer), and reads the timers from the model again after each. Ticks due together come
+    // afterTick(timer, its due moment), and reads the timers from the model again after each. Ticks due together come
     // Tmr1, Tmr2, Tmr3. None is dropped, however far behind: each one moves the random source. Returns
     // the number of ticks delivered.
     template <typename AfterTick>
@@ -39,7 +39,7 @@ public:
             due_[k] = at + intervals_[k];
             const Control timer = timerAt(k);
             tick(m, timer);
-            afterTick(timer);
+            afterTick(timer, at);
             follow(m, at);
             ++delivered;
         }

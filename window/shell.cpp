@@ -378,7 +378,7 @@ void WindowShell::catchUp(Moment moment)
     if (closed_)
         return;
     startTimers();
-    scheduler_.catchUp(model_, moment, [this](Control) { mirror(); });
+    scheduler_.catchUp(model_, moment, [this](Control, Moment) { mirror(); });
 }
 
 void WindowShell::armWakeup()

@@ -1,0 +1,424 @@
+// The scheduler gives the logic exactly the operations of perfect timers, whenever the shell wakes.
+// Time is a number here: no clock is read and nothing waits.
+
+#include "model_fixture.h"
+#include "operations.h"
+#include "tick_scheduler.h"
+
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <queue>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace tapsola {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::array<Moment, 3> intervals{Moment(2ms), Moment(2ms), Moment(20ms)};
+constexpr Moment frame = 16'666'667ns; // 60 Hz
+constexpr Moment idleBound = 1s;
+
+// One operation as the logic received it, with the moment it stands for.
+struct Operation {
+    bool isTick;
+    ControlRef ref;
+    Moment at;
+
+    bool operator==(const Operation&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Operation& op)
+{
+    return out << (op.isTick ? "tick " : "click ") << op.ref << " at " << op.at.count() << " ns";
+}
+
+// The shell's side, driven by a clock the test sets: catch-up, then the click, then follow.
+class Driven {
+public:
+    explicit Driven(WindowModel model) : m(std::move(model)) { scheduler.start(m, Moment::zero()); }
+
+    void catchUp(Moment t)
+    {
+        now = std::max(now, t);
+        scheduler.catchUp(m, now, [this](Control timer, Moment at) { log.push_back({true, {timer}, at}); });
+    }
+
+    // False when the window would not deliver the click (hidden or disabled control).
+    bool click(ControlRef r, Moment t)
+    {
+        catchUp(t);
+        if (!acceptsClick(m, r))
+            return false;
+        tapsola::click(m, r);
+        scheduler.follow(m, now);
+        log.push_back({false, r, now});
+        return true;
+    }
+
+    std::vector<Control> ticksOnly() const
+    {
+        std::vector<Control> out;
+        for (const Operation& op : log)
+            if (op.isTick)
+                out.push_back(op.ref.control);
+        return out;
+    }
+
+    WindowModel m;
+    TickScheduler scheduler{intervals};
+    Moment now{};
+    std::vector<Operation> log;
+};
+
+std::int64_t countOf(const std::vector<Control>& ticks, Control t)
+{
+    return std::count(ticks.begin(), ticks.end(), t);
+}
+
+TEST(TickScheduler, RefusesAnIntervalThatIsNotPositive)
+{
+    EXPECT_THROW(TickScheduler({Moment(2ms), Moment::zero(), Moment(20ms)}), std::invalid_argument);
+    EXPECT_THROW(TickScheduler({Moment(-1ms), Moment(2ms), Moment(20ms)}), std::invalid_argument);
+}
+
+TEST(TickScheduler, Tmr1TicksEveryIntervalFromTheStart)
+{
+    Driven d(test::loadedModel());
+    EXPECT_EQ(d.scheduler.due(Control::Tmr1), Moment(2ms));
+    d.catchUp(1999us);
+    EXPECT_TRUE(d.log.empty());
+    d.catchUp(10ms);
+    ASSERT_EQ(d.log.size(), 5u);
+    for (std::size_t k = 0; k < d.log.size(); ++k)
+        EXPECT_EQ(d.log[k], (Operation{true, {Control::Tmr1}, Moment(2ms) * static_cast<int>(k + 1)}));
+}
+
+// A timer switched on by a click is first due one full interval after the click, not on the grid of
+// another timer and not at once.
+TEST(TickScheduler, FirstTickComesOneFullIntervalAfterTheSwitchOn)
+{
+    Driven d(test::openBoardModel(25));
+    ASSERT_TRUE(d.click({Control::Cmdstart}, 5300us));
+    EXPECT_EQ(d.scheduler.due(Control::Tmr2), Moment(7300us));
+    d.catchUp(7299us);
+    EXPECT_EQ(countOf(d.ticksOnly(), Control::Tmr2), 0);
+    d.catchUp(7300us);
+    EXPECT_EQ(d.log.back(), (Operation{true, {Control::Tmr2}, Moment(7300us)}));
+    EXPECT_EQ(d.m.hasLit, 1);
+}
+
+// Cmdstop switches Tmr2 off: no tick of it comes afterwards, even one that the shell has not yet caught
+// up on; the slot lit at the stop is the slot placed.
+TEST(TickScheduler, NoTickAfterTheSwitchOff)
+{
+    Driven d(test::openBoardModel(40, {3, 7}));
+    ASSERT_TRUE(d.click({Control::Cmdstart}, 1ms));
+    d.catchUp(100ms);
+    ASSERT_TRUE(d.click({Control::Cmdstop}, 100ms + 500us));
+    const std::int16_t drawn = d.m.litSlot;
+    const std::size_t atStop = d.log.size();
+    EXPECT_FALSE(d.scheduler.running(Control::Tmr2));
+    d.catchUp(10s);
+    for (std::size_t k = atStop; k < d.log.size(); ++k)
+        EXPECT_NE(d.log[k].ref.control, Control::Tmr2) << d.log[k];
+    EXPECT_EQ(d.m.targetSlot, drawn);
+    EXPECT_TRUE(d.m.controls.visible({Control::Txtnimi}));
+}
+
+// Tmr3 ticks once per switch-on, Tmr3's interval after it: by a stop and by a yes on the new-name prompt.
+TEST(TickScheduler, Tmr3TicksOncePerSwitchOn)
+{
+    Driven d(test::openBoardModel(25));
+    ASSERT_TRUE(d.click({Control::Cmdstart}, 1ms));
+    ASSERT_TRUE(d.click({Control::Cmdstop}, 9ms));
+    d.catchUp(2s);
+    ASSERT_TRUE(d.click({Control::Cmdok}, 2s));
+    ASSERT_TRUE(d.click(Lblnro(d.m.targetSlot == 0 ? 1 : 0), 3s));
+    ASSERT_TRUE(d.click({Control::Cmdyes}, 3s + 1ms));
+    d.catchUp(1h);
+
+    std::vector<Moment> placements;
+    for (const Operation& op : d.log)
+        if (op.isTick && op.ref.control == Control::Tmr3)
+            placements.push_back(op.at);
+    EXPECT_EQ(placements, (std::vector<Moment>{Moment(29ms), Moment(3s + 21ms)}));
+}
+
+TEST(TickScheduler, TicksDueTogetherComeInTimerOrderAndBeforeAClickAtThatMoment)
+{
+    Driven d(test::openBoardModel(25));
+    ASSERT_TRUE(d.click({Control::Cmdstart}, 4ms)); // Tmr2 now shares Tmr1's grid
+    // A stop at exactly the first spin tick's moment comes after that tick, so it is taken.
+    ASSERT_TRUE(d.click({Control::Cmdstop}, 6ms));
+    const std::vector<Operation> expected{
+        {true, {Control::Tmr1}, Moment(2ms)}, {true, {Control::Tmr1}, Moment(4ms)},
+        {false, {Control::Cmdstart}, Moment(4ms)}, {true, {Control::Tmr1}, Moment(6ms)},
+        {true, {Control::Tmr2}, Moment(6ms)}, {false, {Control::Cmdstop}, Moment(6ms)},
+    };
+    EXPECT_EQ(d.log, expected);
+    EXPECT_TRUE(d.scheduler.running(Control::Tmr3));
+}
+
+// A stop before the first spin tick is ignored by the logic, and the spin goes on with its due times.
+TEST(TickScheduler, AStopBeforeTheFirstSpinTickLeavesTheSpinRunning)
+{
+    Driven d(test::openBoardModel(25));
+    ASSERT_TRUE(d.click({Control::Cmdstart}, 3ms));
+    ASSERT_TRUE(d.click({Control::Cmdstop}, 4ms));
+    EXPECT_EQ(d.scheduler.due(Control::Tmr2), Moment(5ms));
+    EXPECT_FALSE(d.scheduler.running(Control::Tmr3));
+    ASSERT_TRUE(d.click({Control::Cmdstop}, 5ms));
+    EXPECT_FALSE(d.scheduler.running(Control::Tmr2));
+}
+
+// Nothing is dropped however long the shell slept: every Tmr1 tick of an hour moves the random source.
+TEST(TickScheduler, CatchesUpOnAnHourOfTicks)
+{
+    Driven d(test::openBoardModel(25));
+    WindowModel expected = d.m;
+    const std::int64_t delivered =
+        d.scheduler.catchUp(d.m, 1h, [](Control timer, Moment) { EXPECT_EQ(timer, Control::Tmr1); });
+    EXPECT_EQ(delivered, 1'800'000);
+    for (int k = 0; k < 1'800'000; ++k)
+        onTmr1Tick(expected);
+    EXPECT_TRUE(d.m == expected);
+    EXPECT_EQ(d.scheduler.due(Control::Tmr1), Moment(1h) + Moment(2ms));
+}
+
+// The shell wakes for what a person sees: frames counted from the switch-on of Tmr2, Tmr3's tick, and
+// otherwise once per idle bound.
+struct WakeCase {
+    const char* name;
+    int players;
+    Moment startAt; // Cmdstart at this moment; negative: no spin
+    Moment stopAt;  // Cmdstop at this moment; negative: none
+    Moment askAt;   // given by hand: slot click and Cmdyes at this moment; negative: none
+    Moment now;
+    std::optional<Moment> wake;
+};
+
+std::ostream& operator<<(std::ostream& out, const WakeCase& c) { return out << c.name; }
+
+class NextWakeup : public testing::TestWithParam<WakeCase> {};
+
+TEST_P(NextWakeup, IsWhatAPersonWillSeeNext)
+{
+    const WakeCase& c = GetParam();
+    Driven d(test::openBoardModel(c.players));
+    if (c.startAt >= Moment::zero()) {
+        ASSERT_TRUE(d.click({Control::Cmdstart}, c.startAt));
+    }
+    if (c.stopAt >= Moment::zero()) {
+        ASSERT_TRUE(d.click({Control::Cmdstop}, c.stopAt));
+    }
+    if (c.askAt >= Moment::zero()) {
+        ASSERT_TRUE(d.click(Lblnro(4), c.askAt));
+        ASSERT_TRUE(d.click({Control::Cmdyes}, c.askAt));
+    }
+    d.catchUp(c.now);
+    EXPECT_EQ(d.scheduler.nextWakeup(c.now, frame, idleBound), c.wake);
+}
+
+constexpr Moment none = -1ns;
+
+INSTANTIATE_TEST_SUITE_P(
+    Scheduler, NextWakeup,
+    testing::Values(WakeCase{"IdleReady", 25, none, none, none, Moment(7ms), Moment(1s + 7ms)},
+                    WakeCase{"FirstFrameOfASpin", 25, Moment(5ms), none, none, Moment(5ms), Moment(5ms) + frame},
+                    WakeCase{"MidFrame", 25, Moment(5ms), none, none, Moment(30ms), Moment(5ms) + 2 * frame},
+                    WakeCase{"OnAFrameBoundary", 25, Moment(5ms), none, none, Moment(5ms) + 3 * frame,
+                             Moment(5ms) + 4 * frame},
+                    WakeCase{"LongIntoASpin", 100, Moment(1ms), none, none, Moment(60s), Moment(1ms) + 3600 * frame},
+                    WakeCase{"PlacingAfterAStop", 25, Moment(5ms), Moment(40ms), none, Moment(41ms), Moment(60ms)},
+                    WakeCase{"PlacingAfterAYes", 25, none, none, Moment(3s), Moment(3s), Moment(3s + 20ms)},
+                    WakeCase{"AfterThePlacement", 25, none, none, Moment(3s), Moment(4s), Moment(5s)}),
+    [](const testing::TestParamInfo<WakeCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------------
+// Equivalence with perfect timers.
+
+// Perfect timers, simulated independently of the scheduler: a queue of pending ticks in which a timer's
+// switch-off makes its queued tick stale (a generation count), and each tick queues the timer's next.
+class PerfectTimers {
+public:
+    explicit PerfectTimers(WindowModel model) : m(std::move(model)) { refresh(Moment::zero()); }
+
+    void runUntil(Moment t)
+    {
+        while (!queue_.empty() && queue_.top().at <= t) {
+            const Pending p = queue_.top();
+            queue_.pop();
+            if (p.generation != generation_[p.timer])
+                continue;
+            const auto timer = static_cast<Control>(static_cast<int>(Control::Tmr1) + p.timer);
+            tick(m, timer);
+            log.push_back({true, {timer}, p.at});
+            queue_.push({p.at + intervals[static_cast<std::size_t>(p.timer)], p.timer, p.generation});
+            refresh(p.at);
+        }
+    }
+
+    void click(ControlRef r, Moment t)
+    {
+        runUntil(t);
+        if (!acceptsClick(m, r))
+            return;
+        tapsola::click(m, r);
+        log.push_back({false, r, t});
+        refresh(t);
+    }
+
+    WindowModel m;
+    std::vector<Operation> log;
+
+private:
+    struct Pending {
+        Moment at;
+        int timer;
+        std::uint64_t generation;
+        // Earliest first; among equals Tmr1, Tmr2, Tmr3.
+        bool operator>(const Pending& o) const { return at != o.at ? at > o.at : timer > o.timer; }
+    };
+
+    void refresh(Moment t)
+    {
+        for (int k = 0; k < 3; ++k) {
+            const bool nowOn = timerOn(m, static_cast<Control>(static_cast<int>(Control::Tmr1) + k));
+            if (nowOn == on_[k])
+                continue;
+            on_[k] = nowOn;
+            ++generation_[k];
+            if (nowOn)
+                queue_.push({t + intervals[static_cast<std::size_t>(k)], k, generation_[k]});
+        }
+    }
+
+    std::priority_queue<Pending, std::vector<Pending>, std::greater<>> queue_;
+    std::array<bool, 3> on_{};
+    std::array<std::uint64_t, 3> generation_{};
+};
+
+// What the shell does next. Clicks pick among the controls that the window would deliver at that moment;
+// a wakeup comes at the moment the scheduler asked for, late by up to 50 ms or early by up to 5 ms;
+// an idle gap is the shell not running at all for seconds.
+struct Step {
+    enum Kind : std::uint8_t { Click, Wake, Idle } kind;
+    Moment gap;   // Click and Idle: time since the last step
+    Moment late;  // Wake: negative for early
+    bool button;  // Click: a push button or Lblalusta rather than a slot, where one is live
+    bool onGrid;  // Click: at a whole millisecond, where ticks of two timers can fall due together
+    std::uint16_t pick;
+};
+
+std::vector<ControlRef> live(const WindowModel& m, bool button)
+{
+    std::vector<ControlRef> out;
+    for (int k = 0; k < static_cast<int>(Control::Line1); ++k) {
+        const auto c = static_cast<Control>(k);
+        const bool slot = c == Control::Lblnro || c == Control::Lblnimi;
+        if (slot == button || !Controls::holds(c))
+            continue;
+        for (int i = 0; i < arraySize(c); ++i)
+            if (acceptsClick(m, {c, static_cast<std::int16_t>(i)}))
+                out.push_back({c, static_cast<std::int16_t>(i)});
+    }
+    return out;
+}
+
+} // namespace
+} // namespace tapsola
+
+namespace rc {
+
+template <>
+struct Arbitrary<tapsola::Step> {
+    static Gen<tapsola::Step> arbitrary()
+    {
+        using tapsola::Moment;
+        using tapsola::Step;
+        auto microseconds = [](std::int64_t from, std::int64_t to) {
+            return gen::map(gen::inRange<std::int64_t>(from, to), [](std::int64_t us) { return Moment(us * 1000); });
+        };
+        const auto kind = gen::weightedElement<Step::Kind>({{5, Step::Click}, {6, Step::Wake}, {1, Step::Idle}});
+        return gen::mapcat(kind, [microseconds](Step::Kind k) {
+            // Clicks mostly within a few ms of each other, around the spin's 2 ms grid; idle gaps of seconds.
+            const auto gap = k == Step::Idle ? microseconds(1'000'000, 20'000'001)
+                                             : gen::weightedOneOf<Moment>({{3, microseconds(0, 3'001)},
+                                                                           {1, microseconds(0, 100'001)}});
+            return gen::construct<Step>(gen::just(k), gap, microseconds(-5'000, 50'001),
+                                        gen::weightedElement<bool>({{3, true}, {1, false}}), gen::arbitrary<bool>(),
+                                        gen::arbitrary<std::uint16_t>());
+        });
+    }
+};
+
+} // namespace rc
+
+namespace tapsola {
+namespace {
+
+RC_GTEST_PROP(Scheduler, GivesTheOperationsOfPerfectTimers, (const std::vector<Step>& steps))
+{
+    Driven shell(test::loadedModel());
+    std::vector<std::pair<Moment, ControlRef>> clicks;
+    for (const Step& step : steps) {
+        switch (step.kind) {
+        case Step::Click: {
+            Moment t = shell.now + step.gap;
+            if (step.onGrid)
+                t = std::chrono::ceil<std::chrono::milliseconds>(t);
+            shell.catchUp(t);
+            std::vector<ControlRef> choices = live(shell.m, step.button);
+            if (choices.empty())
+                choices = live(shell.m, !step.button);
+            const ControlRef r = choices[step.pick % choices.size()];
+            RC_ASSERT(shell.click(r, t));
+            clicks.emplace_back(t, r);
+            break;
+        }
+        case Step::Wake: {
+            const std::optional<Moment> wake = shell.scheduler.nextWakeup(shell.now, frame, idleBound);
+            RC_ASSERT(wake.has_value()); // Tmr1 always runs
+            shell.catchUp(*wake + step.late);
+            break;
+        }
+        case Step::Idle: shell.catchUp(shell.now + step.gap); break;
+        }
+    }
+    const Moment end = shell.now + 100ms;
+    shell.catchUp(end);
+
+    PerfectTimers perfect(test::loadedModel());
+    for (const auto& [t, r] : clicks)
+        perfect.click(r, t);
+    perfect.runUntil(end);
+
+    RC_ASSERT(shell.log.size() == perfect.log.size());
+    for (std::size_t k = 0; k < shell.log.size(); ++k)
+        if (!(shell.log[k] == perfect.log[k])) {
+            std::ostringstream what;
+            what << "operation " << k << ": scheduler " << shell.log[k] << ", perfect timers " << perfect.log[k];
+            RC_FAIL(what.str());
+        }
+    RC_ASSERT(shell.m == perfect.m); // random source position included
+
+    // Shown with the result, so that a change of the generator that stops reaching spins is noticed.
+    const auto ticksOf = [&shell](Control t) {
+        return std::count_if(shell.log.begin(), shell.log.end(),
+                             [t](const Operation& op) { return op.isTick && op.ref.control == t; });
+    };
+    RC_TAG(ticksOf(Control::Tmr2) > 0 ? "spins" : "no spin", ticksOf(Control::Tmr3) > 0 ? "placements" : "no placement");
+}
+
+} // namespace
+} // namespace tapsola
