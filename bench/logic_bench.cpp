@@ -5,10 +5,12 @@
 // cheaper than it is in the running program.
 
 #include "operations.h"
+#include "tick_scheduler.h"
 #include "window_model.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 
 namespace {
@@ -146,6 +148,51 @@ void BM_Tmr1TickMirrorRecord(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Tmr1TickMirrorRecord);
+
+// The work a click finds waiting after the shell has slept for a span with nothing moving: every Tmr1
+// tick of the span through the scheduler, each with its (empty) mirroring, as the shell delivers them.
+// Arg = the span in ms. The shell wakes once a second to keep this short; the hour shows what that saves.
+void BM_CatchUpAfterIdle(benchmark::State& state)
+{
+    using namespace std::chrono_literals;
+    const Moment span = std::chrono::milliseconds(state.range(0));
+    WindowModel m = openBoard(25);
+    TickScheduler scheduler({Moment(2ms), Moment(2ms), Moment(20ms)});
+    Moment now{};
+    scheduler.start(m, now);
+    std::int64_t ticks = 0;
+    for (auto _ : state) {
+        now += span;
+        ticks += scheduler.catchUp(m, now, [&m](Control, Moment) {
+            m.controls.forEachChange([](const Change& c) { benchmark::DoNotOptimize(c); });
+            m.controls.clearChanges();
+        });
+    }
+    state.counters["ticks"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CatchUpAfterIdle)->Arg(1'000)->Arg(3'600'000)->Unit(benchmark::kMillisecond);
+
+// One display frame of a spin: the 8 or 9 ticks of each timer due in 1/60 s, each spin tick mirrored.
+void BM_CatchUpOneSpinFrame(benchmark::State& state)
+{
+    using namespace std::chrono_literals;
+    const Moment frame = 16'666'667ns;
+    WindowModel m = openBoard(100);
+    TickScheduler scheduler({Moment(2ms), Moment(2ms), Moment(20ms)});
+    Moment now{};
+    scheduler.start(m, now);
+    onCmdstartClick(m);
+    scheduler.follow(m, now);
+    m.controls.clearChanges();
+    for (auto _ : state) {
+        now += frame;
+        scheduler.catchUp(m, now, [&m](Control, Moment) {
+            m.controls.forEachChange([&m](const Change& c) { benchmark::DoNotOptimize(m.controls.backColor(c.ref)); });
+            m.controls.clearChanges();
+        });
+    }
+}
+BENCHMARK(BM_CatchUpOneSpinFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

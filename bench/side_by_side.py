@@ -1,17 +1,25 @@
 #!/usr/bin/env python3
 """Runs the Tapsola program and the floor program side by side under Xvfb and compares what they cost.
 
-For each program and round: time from launch to the window being mapped; CPU use over a fixed span idle
-in Setup and over a fixed span while spinning; resident memory (VmRSS, VmHWM); wakeups (context
-switches per second, all threads); and the achieved tick rates of Tmr1 and Tmr2, counted with uprobes
-on the tick functions, so the measured binaries are the ordinary ones, unchanged.
+For each program and round: time from launch to the window being mapped; over three fixed spans (idle in
+Setup, idle with the board open, spinning) the CPU of the program and of the X server, wakeups (context
+switches per second, all threads), repaints per second (calls of QBackingStore::flush, one per painted
+batch of the window) and the achieved tick rates of Tmr1 and Tmr2; resident memory (VmRSS, VmHWM); and
+the latency from a key press or click to the changed screen for a slot click, Alt+A and Alt+P. Calls are
+counted with uprobes, so the measured binaries are the ordinary ones, unchanged.
 
-The programs run one after the other, never at once, alternating which goes first in each round. The
-spin is started with real key presses (Alt+J, then Alt+A), as an operator would.
+The programs run one after the other, never at once, alternating which goes first in each round. Keys
+and clicks are real X input events (XTEST), as an operator's would be; a latency is the time from sending
+the event to the first change of the pixels of the control that the event changes, read back from the X
+server every fraction of a millisecond.
+
+With --long-idle SECONDS only the program runs: it idles that long with the board open, then the latency
+of the first click shows the catch-up on the ticks of the idle time.
 
 Needs: Xvfb, xdotool, perf (linux-perf) and root for the uprobes (tracefs). Without root or perf the
-tick rates are left out and everything else is still measured. Prints min/median/max for each program
-and each figure, and the ratio of the medians ours/floor, with the targets for the figures that have one.
+tick rates and repaints are left out and everything else is still measured. Prints min/median/max for
+each program and each figure, and the ratio of the medians ours/floor, with the targets for the figures
+that have one.
 """
 
 import argparse
@@ -35,8 +43,8 @@ CLK_TCK = os.sysconf("SC_CLK_TCK")
 TRACEFS = Path("/sys/kernel/tracing")
 PROBE_GROUP = "tapsola_bench"
 
-# The limit that ours/floor must stay within, by figure; figures without one are reported only.
-TARGET_RATIO = 1.15
+# One display frame: Xvfb reports no refresh rate, so Qt and the program take 60 Hz.
+FRAME_MS = 1000.0 / 60
 
 
 # ---------------------------------------------------------------- X11: wait for a window to be mapped
@@ -96,6 +104,110 @@ class MapWatcher:
         self.x.XCloseDisplay(self.display)
 
 
+# ---------------------------------------------------------------- X11: input events and pixels
+
+class XInput:
+    """Keys and clicks through XTEST, and pixels of a window's rectangle, on one display connection."""
+
+    Z_PIXMAP = 2
+
+    def __init__(self, display_name):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+        x = self.x
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XStringToKeysym.restype = ctypes.c_ulong
+        x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XGetImage.restype = ctypes.c_void_p
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                            ctypes.c_int, ctypes.POINTER(ctypes.c_int),
+                                            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.display = x.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open display {display_name}")
+        self.root = x.XDefaultRootWindow(self.display)
+
+    def keycode(self, name):
+        return self.x.XKeysymToKeycode(self.display, self.x.XStringToKeysym(name.encode()))
+
+    def alt_key(self, letter):
+        """Alt with the letter, pressed and released; returns the monotonic time of the letter's press."""
+        alt, key = self.keycode("Alt_L"), self.keycode(letter)
+        fake = self.xtst.XTestFakeKeyEvent
+        fake(self.display, alt, 1, 0)
+        self.x.XSync(self.display, 0)
+        fake(self.display, key, 1, 0)
+        self.x.XFlush(self.display)
+        sent = time.monotonic()
+        fake(self.display, key, 0, 0)
+        fake(self.display, alt, 0, 0)
+        self.x.XFlush(self.display)
+        return sent
+
+    def click(self, window, x, y):
+        """A left click at a point of the window; returns the monotonic time of the release."""
+        rx, ry, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        self.x.XTranslateCoordinates(self.display, window, self.root, x, y, ctypes.byref(rx), ctypes.byref(ry),
+                                     ctypes.byref(child))
+        self.xtst.XTestFakeMotionEvent(self.display, -1, rx.value, ry.value, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 1, 0)
+        self.x.XSync(self.display, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 0, 0)
+        self.x.XFlush(self.display)
+        return time.monotonic()
+
+    def pixels(self, window, rect):
+        """The bytes of a rectangle (x, y, width, height) of the window as the X server holds it."""
+        x, y, w, h = rect
+        image = self.x.XGetImage(self.display, window, x, y, w, h, 0xFFFFFFFF, self.Z_PIXMAP)
+        if not image:
+            return b""
+        # XImage on LP64: width@0, height@4, xoffset@8, format@12, data@16, ..., bytes_per_line@44.
+        data = ctypes.c_void_p.from_address(image + 16).value
+        bytes_per_line = ctypes.c_int.from_address(image + 44).value
+        content = ctypes.string_at(data, bytes_per_line * h)
+        self.x.XFree(data)
+        self.x.XFree(image)
+        return content
+
+    def latency_ms(self, window, rect, act, shows=None, timeout=1.0):
+        """Runs act() (which sends the input and returns when it was sent) and waits until the rectangle
+        shows `shows`, or by default anything other than before; the time from sending to that read, in
+        ms, or None if it never came. Waiting for the effect itself, not any change, keeps a button's
+        pressed look from counting as the answer."""
+        before = self.pixels(window, rect)
+        sent = act()
+        while time.monotonic() - sent < timeout:
+            now = self.pixels(window, rect)
+            if (now == shows) if shows is not None else (now != before):
+                return 1000.0 * (time.monotonic() - sent)
+            time.sleep(0.0002)
+        return None
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+
+# Places in the window, in pixels: the controls whose look a measured input changes.
+LBLNRO_0 = (8, 48, 33, 17)       # the number " 1." of the first slot; turns yellow when clicked
+CMDSTOP = (176, 16, 161, 25)     # shown by Alt+A, hidden by Alt+P
+
+
 # ---------------------------------------------------------------- /proc readings
 
 def cpu_ticks(pid):
@@ -150,11 +262,14 @@ def snapshot(pid, xserver_pid):
 
 def span_figures(before, after, prefix):
     dt = after["t"] - before["t"]
+    cpu = 100.0 * (after["ticks"] - before["ticks"]) / CLK_TCK / dt
+    xserver = 100.0 * (after["xticks"] - before["xticks"]) / CLK_TCK / dt
     return {
-        f"{prefix}_cpu_pct": 100.0 * (after["ticks"] - before["ticks"]) / CLK_TCK / dt,
+        f"{prefix}_cpu_pct": cpu,
         f"{prefix}_cpu_sched_pct": 100.0 * (after["ns"] - before["ns"]) / 1e9 / dt,
         f"{prefix}_wakeups_per_s": (after["csw"] - before["csw"]) / dt,
-        f"{prefix}_xserver_cpu_pct": 100.0 * (after["xticks"] - before["xticks"]) / CLK_TCK / dt,
+        f"{prefix}_xserver_cpu_pct": xserver,
+        f"{prefix}_total_cpu_pct": cpu + xserver,
     }
 
 
@@ -162,12 +277,16 @@ def span_figures(before, after, prefix):
 
 def symbol_offset(binary, demangled):
     """File offset of a function, for a uprobe, found by its demangled name (exact, arguments ignored)."""
-    out = subprocess.run(["nm", "-C", "--defined-only", binary], capture_output=True, text=True, check=True).stdout
     address = None
-    for line in out.splitlines():
-        parts = line.split(" ", 2)
-        if len(parts) == 3 and parts[1] in "Tt" and parts[2].split("(")[0] == demangled:
-            address = int(parts[0], 16)
+    # A program's own symbols, then a shared library's exported ones.
+    for table in (["--defined-only"], ["-D", "--defined-only"]):
+        out = subprocess.run(["nm", "-C", *table, binary], capture_output=True, text=True).stdout
+        for line in out.splitlines():
+            parts = line.split(" ", 2)
+            if len(parts) == 3 and parts[1] in "Tt" and parts[2].split("(")[0] == demangled:
+                address = int(parts[0], 16)
+                break
+        if address is not None:
             break
     if address is None:
         return None
@@ -200,7 +319,7 @@ class Uprobes:
 
     def add(self, name, binary, function):
         """Event name for perf, or None when the function is not there to probe."""
-        if not self.usable:
+        if not self.usable or binary is None:
             return None
         offset = symbol_offset(binary, function)
         if offset is None:
@@ -244,7 +363,7 @@ def xdotool(env, *args):
 
 
 def probe_events(program):
-    return [e for e in (program["tmr1"], program["tmr2"]) if e]
+    return [e for e in (program["tmr1"], program["tmr2"], program.get("flush")) if e]
 
 
 def tick_rates(program, counted):
@@ -258,6 +377,8 @@ def tick_rates(program, counted):
         rates["tmr1"] = counted[program["tmr1"]]
         if program.get("tmr1_is_all"):
             rates["tmr1"] -= rates.get("tmr2", 0.0)
+    if program.get("flush") in counted:
+        rates["repaints"] = counted[program["flush"]]
     return rates
 
 
@@ -267,32 +388,67 @@ def measure_span(figures, prefix, program, pid, xserver_pid, args):
     time.sleep(args.span)
     figures.update(span_figures(before, snapshot(pid, xserver_pid), prefix))
     rates = tick_rates(program, Uprobes.count(pid, probe_events(program), args.rate_span))
-    for timer, rate in rates.items():
-        figures[f"{prefix}_{timer}_hz"] = rate
+    for what, rate in rates.items():
+        figures[f"{prefix}_{what}_hz"] = rate
 
 
-def measure(program, env, watcher, xserver_pid, args):
-    """One launch of one program: every figure, or an error text."""
-    figures = {}
+def launch(program, env, watcher):
     watcher.drain()
     start = time.monotonic()
     proc = subprocess.Popen([program["path"]], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    mapped, window = watcher.wait_map(start + 20)
+    return proc, (None if mapped is None else 1000.0 * (mapped - start)), window
+
+
+def stop(proc):
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def slot_click_latency(xin, window):
+    """A click on the first slot's number with the board open, then Alt+E, which answers the prompt."""
+    latency = xin.latency_ms(window, LBLNRO_0, lambda: xin.click(window, 24, 56))
+    time.sleep(0.3)
+    xin.alt_key("e")
+    time.sleep(0.3)
+    return latency
+
+
+def measure(program, env, watcher, xin, xserver_pid, args):
+    """One launch of one program: every figure, or an error text."""
+    figures = {}
+    proc, map_ms, window = launch(program, env, watcher)
     try:
-        mapped, window = watcher.wait_map(start + 20)
-        if mapped is None:
+        if map_ms is None:
             return {"error": "window never mapped"}
-        figures["map_ms"] = 1000.0 * (mapped - start)
+        figures["map_ms"] = map_ms
 
         time.sleep(args.settle)
-        measure_span(figures, "idle", program, proc.pid, xserver_pid, args)
+        measure_span(figures, "setup", program, proc.pid, xserver_pid, args)
 
-        # Open the board and start a spin with the access keys.
+        # Open the board with its access key, as an operator would, and rest there.
         xdotool(env, "windowfocus", "--sync", str(window))
-        xdotool(env, "key", "alt+j")
-        time.sleep(0.3)
-        xdotool(env, "key", "alt+a")
+        xin.alt_key("j")
+        time.sleep(args.settle)
+        measure_span(figures, "board", program, proc.pid, xserver_pid, args)
+
+        latency = slot_click_latency(xin, window)
+        if latency is not None:
+            figures["slot_click_ms"] = latency
+        stop_hidden = xin.pixels(window, CMDSTOP)
+        latency = xin.latency_ms(window, CMDSTOP, lambda: xin.alt_key("a"))
+        if latency is not None:
+            figures["alt_a_ms"] = latency
         time.sleep(args.settle)
         measure_span(figures, "spin", program, proc.pid, xserver_pid, args)
+        latency = xin.latency_ms(window, CMDSTOP, lambda: xin.alt_key("p"), shows=stop_hidden)
+        if latency is not None:
+            figures["alt_p_ms"] = latency
 
         mem = memory_kib(proc.pid)
         figures["rss_kib"] = mem["VmRSS"]
@@ -301,33 +457,76 @@ def measure(program, env, watcher, xserver_pid, args):
             return {"error": f"exited with {proc.returncode} during the round"}
         return figures
     finally:
-        if proc.poll() is None:
-            proc.send_signal(signal.SIGTERM)
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+        stop(proc)
+
+
+def long_idle(program, env, watcher, xin, seconds):
+    """The program idles with the board open for the given time; then the first click's latency."""
+    proc, map_ms, window = launch(program, env, watcher)
+    try:
+        if map_ms is None:
+            return {"error": "window never mapped"}
+        xdotool(env, "windowfocus", "--sync", str(window))
+        xin.alt_key("j")
+        before = cpu_ticks(proc.pid)
+        time.sleep(seconds)
+        idle_cpu = 100.0 * (cpu_ticks(proc.pid) - before) / CLK_TCK / seconds
+        figures = {"idle_s": seconds, "idle_cpu_pct": idle_cpu,
+                   "first_click_ms": xin.latency_ms(window, LBLNRO_0, lambda: xin.click(window, 24, 56))}
+        time.sleep(0.3)
+        xin.alt_key("e")
+        time.sleep(0.3)
+        figures["then_alt_a_ms"] = xin.latency_ms(window, CMDSTOP, lambda: xin.alt_key("a"))
+        return figures
+    finally:
+        stop(proc)
 
 
 # ---------------------------------------------------------------- report
 
+# (key, label, target): a target ("ratio", x) holds when the median of ours over the median of the
+# floor is at most x; ("value", x) when the median of ours is at most x; None: reported only.
+LATENCY_TARGET = ("value", FRAME_MS + 5)
 ROWS = [
-    ("map_ms", "time to window mapped (ms)", True),
-    ("idle_cpu_pct", "CPU idle in Setup, stat (% core)", True),
-    ("idle_cpu_sched_pct", "CPU idle in Setup, schedstat (% core)", False),
-    ("spin_cpu_pct", "CPU spinning, stat (% core)", True),
-    ("spin_cpu_sched_pct", "CPU spinning, schedstat (% core)", False),
-    ("rss_kib", "VmRSS after the spin (KiB)", True),
-    ("hwm_kib", "VmHWM peak (KiB)", True),
-    ("idle_wakeups_per_s", "wakeups idle (ctx switches/s)", False),
-    ("spin_wakeups_per_s", "wakeups spinning (ctx switches/s)", False),
-    ("idle_xserver_cpu_pct", "Xvfb CPU while idle (% core)", False),
-    ("spin_xserver_cpu_pct", "Xvfb CPU while spinning (% core)", False),
-    ("idle_tmr1_hz", "Tmr1 ticks/s idle", False),
-    ("spin_tmr1_hz", "Tmr1 ticks/s spinning", False),
-    ("spin_tmr2_hz", "Tmr2 ticks/s spinning", False),
+    ("map_ms", "time to window mapped (ms)", ("ratio", 1.05)),
+    ("rss_kib", "VmRSS after the spin (KiB)", ("ratio", 1.05)),
+    ("hwm_kib", "VmHWM peak (KiB)", ("ratio", 1.05)),
+    ("setup_wakeups_per_s", "Setup: wakeups (ctx switches/s)", ("ratio", 0.02)),
+    ("setup_total_cpu_pct", "Setup: CPU program + X (% core)", ("ratio", 0.1)),
+    ("setup_cpu_pct", "Setup: CPU program, stat (% core)", None),
+    ("setup_cpu_sched_pct", "Setup: CPU program, schedstat (% core)", None),
+    ("setup_xserver_cpu_pct", "Setup: CPU X server (% core)", None),
+    ("setup_repaints_hz", "Setup: repaints/s", None),
+    ("setup_tmr1_hz", "Setup: Tmr1 ticks/s", None),
+    ("board_wakeups_per_s", "board open: wakeups (ctx switches/s)", ("ratio", 0.02)),
+    ("board_total_cpu_pct", "board open: CPU program + X (% core)", ("ratio", 0.1)),
+    ("board_cpu_sched_pct", "board open: CPU program, schedstat (% core)", None),
+    ("board_xserver_cpu_pct", "board open: CPU X server (% core)", None),
+    ("board_repaints_hz", "board open: repaints/s", None),
+    ("board_tmr1_hz", "board open: Tmr1 ticks/s", None),
+    ("spin_wakeups_per_s", "spinning: wakeups (ctx switches/s)", ("ratio", 0.1)),
+    ("spin_total_cpu_pct", "spinning: CPU program + X (% core)", ("ratio", 0.25)),
+    ("spin_cpu_pct", "spinning: CPU program, stat (% core)", None),
+    ("spin_cpu_sched_pct", "spinning: CPU program, schedstat (% core)", None),
+    ("spin_xserver_cpu_pct", "spinning: CPU X server (% core)", None),
+    ("spin_repaints_hz", "spinning: repaints/s", ("value", 60 * 1.05)),
+    ("spin_tmr1_hz", "spinning: Tmr1 ticks/s", None),
+    ("spin_tmr2_hz", "spinning: Tmr2 ticks/s", None),
+    ("slot_click_ms", "latency slot click to screen (ms)", LATENCY_TARGET),
+    ("alt_a_ms", "latency Alt+A to screen (ms)", LATENCY_TARGET),
+    ("alt_p_ms", "latency Alt+P to screen (ms)", LATENCY_TARGET),
 ]
+
+
+def verdict(target, ratio, ours):
+    if target is None:
+        return ""
+    kind, limit = target
+    value = ratio if kind == "ratio" else (statistics.median(ours) if ours else None)
+    if value is None:
+        return ""
+    what = "ours/floor" if kind == "ratio" else "ours"
+    return f"{what} <= {limit:.3g}: {'met' if value <= limit else 'MISSED'}"
 
 
 def summary(values):
@@ -342,14 +541,14 @@ def fmt(triple):
 
 def report(results, names):
     out = []
-    header = f"{'figure':40} {names[0] + ' min/med/max':>26}"
+    header = f"{'figure':44} {names[0] + ' min/med/max':>26}"
     if len(names) == 2:
         header += f" {names[1] + ' min/med/max':>26} {'ratio med':>9} {'ratio/round min/med/max':>24} target"
     out.append(header)
     table = {}
-    for key, label, targeted in ROWS:
+    for key, label, target in ROWS:
         per = {n: [r[key] for r in results[n] if key in r] for n in names}
-        line = f"{label:40} {fmt(summary(per[names[0]])):>26}"
+        line = f"{label:44} {fmt(summary(per[names[0]])):>26}"
         row = {n: summary(per[n]) for n in names}
         if len(names) == 2:
             line += f" {fmt(summary(per[names[1]])):>26}"
@@ -360,9 +559,7 @@ def report(results, names):
                 pairs = [o / f for o, f in zip(ours, floor) if f > 0]
                 per_round = summary(pairs)
             line += f" {ratio:9.3f}" if ratio is not None else f" {'-':>9}"
-            line += f" {fmt(per_round):>24}"
-            if targeted and ratio is not None:
-                line += f" <= {TARGET_RATIO}: {'met' if ratio <= TARGET_RATIO else 'MISSED'}"
+            line += f" {fmt(per_round):>24} {verdict(target, ratio, ours)}"
             row["ratio"] = ratio
             row["ratio_per_round"] = per_round
         out.append(line)
@@ -371,6 +568,13 @@ def report(results, names):
 
 
 # ---------------------------------------------------------------- main
+
+def qt_gui_library(program):
+    """The QtGui library that the program loads."""
+    out = subprocess.run(["ldd", program], capture_output=True, text=True, check=True).stdout
+    match = re.search(r"libQt6Gui\.so\.6 => (\S+)", out)
+    return match.group(1) if match else None
+
 
 def free_display():
     for n in range(90, 200):
@@ -393,6 +597,8 @@ def main():
                     help="function called once per delivered tick of any timer (Tmr1 = these less Tmr2)")
     ap.add_argument("--ours-tmr2", default="tapsola::onTmr2Tick", help="function called once per Tmr2 tick")
     ap.add_argument("--json", help="also write every round's figures here")
+    ap.add_argument("--long-idle", type=float, metavar="SECONDS",
+                    help="only the program: idle this long with the board open, then the first click's latency")
     args = ap.parse_args()
 
     for tool in ("Xvfb", "xdotool", "nm", "readelf"):
@@ -400,10 +606,13 @@ def main():
             sys.exit(f"missing tool: {tool}")
 
     programs = []
+    if args.long_idle:
+        args.floor_only = False
     if not args.floor_only:
         programs.append({"name": "ours", "path": args.ours, "funcs": (args.ours_ticks, args.ours_tmr2),
                          "tmr1_is_all": True})
-    programs.append({"name": "floor", "path": args.floor, "funcs": ("floorTmr1Tick", "floorTmr2Tick")})
+    if not args.long_idle:
+        programs.append({"name": "floor", "path": args.floor, "funcs": ("floorTmr1Tick", "floorTmr2Tick")})
     for p in programs:
         if not os.access(p["path"], os.X_OK):
             sys.exit(f"not built: {p['path']}")
@@ -414,7 +623,7 @@ def main():
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     probes = Uprobes()
-    watcher = None
+    watcher = xin = None
     try:
         for _ in range(100):
             if Path(f"/tmp/.X11-unix/X{display[1:]}").exists():
@@ -423,8 +632,17 @@ def main():
         env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
         env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
         watcher = MapWatcher(display)
+        xin = XInput(display)
 
+        if args.long_idle:
+            figures = long_idle(programs[0], env, watcher, xin, args.long_idle)
+            print(json.dumps(figures))
+            return
+
+        # Every painted batch of a window ends in one flush of its backing store, in both programs.
+        flush = probes.add("qt_flush", qt_gui_library(programs[0]["path"]), "QBackingStore::flush")
         for p in programs:
+            p["flush"] = flush
             p["tmr1"] = probes.add(f"{p['name']}_tmr1", p["path"], p["funcs"][0])
             p["tmr2"] = probes.add(f"{p['name']}_tmr2", p["path"], p["funcs"][1])
             if probes.usable and not (p["tmr1"] and p["tmr2"]):
@@ -438,15 +656,16 @@ def main():
         for rnd in range(args.rounds):
             order = programs if rnd % 2 == 0 else list(reversed(programs))
             for p in order:
-                figures = measure(p, env, watcher, xvfb.pid, args)
+                figures = measure(p, env, watcher, xin, xvfb.pid, args)
                 if "error" in figures:
                     print(f"round {rnd + 1} {p['name']}: {figures['error']}")
                     continue
                 results[p["name"]].append(figures)
                 print(f"round {rnd + 1} {p['name']:5}: map {figures['map_ms']:.0f} ms, "
-                      f"idle {figures['idle_cpu_pct']:.2f}%, spin {figures['spin_cpu_pct']:.2f}%, "
-                      f"RSS {figures['rss_kib']} KiB, Tmr2 {figures.get('spin_tmr2_hz', float('nan')):.0f}/s",
-                      flush=True)
+                      f"board {figures['board_total_cpu_pct']:.2f}% {figures['board_wakeups_per_s']:.0f}/s, "
+                      f"spin {figures['spin_total_cpu_pct']:.2f}% {figures.get('spin_repaints_hz', float('nan')):.0f} "
+                      f"repaints/s, Tmr2 {figures.get('spin_tmr2_hz', float('nan')):.0f}/s, "
+                      f"Alt+A {figures.get('alt_a_ms', float('nan')):.1f} ms", flush=True)
         names = [p["name"] for p in programs]
         text, table = report(results, names)
         print(f"# load after the run {os.getloadavg()[0]:.2f}")
@@ -457,6 +676,8 @@ def main():
         probes.remove_all()
         if watcher:
             watcher.close()
+        if xin:
+            xin.close()
         xvfb.terminate()
         xvfb.wait()
         shutil.rmtree(runtime, ignore_errors=True)
