@@ -56,10 +56,11 @@ measure() {
     sleep "$span"
     callgrind_control -d "$pid" >/dev/null 2>&1
     callgrind_control -i off "$pid" >/dev/null 2>&1
+    # Slow under callgrind, and slower on a busy machine: time for each key to take effect.
     DISPLAY=":$display" xdotool windowfocus --sync "$window" key alt+j
-    sleep 1
+    sleep 3
     DISPLAY=":$display" xdotool key alt+a
-    sleep 2
+    sleep 3
     callgrind_control -z "$pid" >/dev/null 2>&1
     callgrind_control -i on "$pid" >/dev/null 2>&1
     sleep "$span"

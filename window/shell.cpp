@@ -341,11 +341,13 @@ Moment WindowShell::frameInterval() const
     return std::chrono::duration_cast<Moment>(std::chrono::duration<double>(1.0 / (hz >= 1 ? hz : 60.0)));
 }
 
-std::optional<Moment> WindowShell::nextWakeup() const
+std::optional<Moment> WindowShell::nextWakeup() const { return wakeupAfter(now()); }
+
+std::optional<Moment> WindowShell::wakeupAfter(Moment moment) const
 {
     if (closed_ || !started_)
         return std::nullopt;
-    return scheduler_.nextWakeup(now(), frameInterval(), idleWakeup);
+    return scheduler_.nextWakeup(moment, frameInterval(), idleWakeup);
 }
 
 void WindowShell::advanceClock(Moment by)
@@ -386,8 +388,7 @@ void WindowShell::armWakeup()
     if (ticks_ == TickSource::Manual)
         return;
     const Moment moment = now();
-    const std::optional<Moment> next = closed_ || !started_ ? std::nullopt
-                                                            : scheduler_.nextWakeup(moment, frameInterval(), idleWakeup);
+    const std::optional<Moment> next = wakeupAfter(moment);
     if (!next) {
         wakeTimer_->stop();
         return;

@@ -76,6 +76,7 @@ private:
     // The first due times, once, when the event loop starts (at once with Manual ticks).
     void startTimers();
     void wake();
+    std::optional<Moment> wakeupAfter(Moment moment) const;
     void armWakeup();
     // The one place where model changes become widget updates.
     void mirror();
