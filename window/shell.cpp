@@ -114,6 +114,47 @@ private:
     bool pressed_ = false;
 };
 
+// A slot label, whose back colour is one role of its palette. Mirroring sets the colour after every
+// operation, but the label shows it (and so asks for a repaint) only when told, once per batch of
+// operations: a slot lit and put out again between two frames is then not painted at all.
+class SlotLabel : public ClickableLabel {
+public:
+    using ClickableLabel::ClickableLabel;
+
+    // True when the colour now differs from the one shown and the label was not yet waiting to show one.
+    bool setBack(QPalette::ColorRole role)
+    {
+        back_ = role;
+        const bool newlyWaiting = !waiting_ && role != backgroundRole();
+        waiting_ = waiting_ || newlyWaiting;
+        return newlyWaiting;
+    }
+    void showBack()
+    {
+        waiting_ = false;
+        if (back_ != backgroundRole())
+            setBackgroundRole(back_);
+    }
+
+private:
+    QPalette::ColorRole back_ = QPalette::Window;
+    bool waiting_ = false;
+};
+
+// A slot label holds all three of its colours, each in its own palette role, and shows one by its
+// background role. Switching the role costs a fraction of setting a palette, which Qt resolves against
+// the window's and propagates; during a spin each tick switches up to four. Nothing else in a plain
+// label paints with these roles.
+QPalette::ColorRole slotRole(Colour c)
+{
+    switch (c) {
+    case Colour::ButtonFace: return QPalette::Window;
+    case Colour::Yellow: return QPalette::AlternateBase;
+    case Colour::Red: return QPalette::ToolTipBase;
+    }
+    return QPalette::Window;
+}
+
 std::array<Moment, 3> timerIntervals()
 {
     std::array<Moment, 3> intervals{};
@@ -171,14 +212,14 @@ WindowShell::WindowShell(TickSource ticks)
     setAutoFillBackground(true);
     resize(pixels(w.clientWidth), pixels(w.clientHeight));
 
-    for (Colour c : {Colour::ButtonFace, Colour::Yellow, Colour::Red})
-        slotPalettes_[static_cast<int>(c)] = slotPalette(c);
+    slotPalette_ = slotPalette();
 
     buildWidgets();
     setTabOrder();
 
     onFrmtapsolaLoad(model_);
     mirror();
+    showColours();
 
     wakeTimer_ = new QTimer(this);
     wakeTimer_->setSingleShot(true);
@@ -212,7 +253,9 @@ void WindowShell::buildLabel(const ControlDesign& d)
     const ControlRef ref = d.ref;
     const bool clickable =
         ref.control == Control::Lblalusta || ref.control == Control::Lblnro || ref.control == Control::Lblnimi;
-    QLabel* label = clickable ? new ClickableLabel(this, [this, ref] { deliverClick(ref); }) : new QLabel(this);
+    const bool slot = ref.control == Control::Lblnro || ref.control == Control::Lblnimi;
+    auto onClick = [this, ref] { deliverClick(ref); };
+    QLabel* label = slot ? new SlotLabel(this, onClick) : clickable ? new ClickableLabel(this, onClick) : new QLabel(this);
     label->setObjectName(QString::fromStdString(layout::objectName(ref)));
     // Names are shown exactly as typed: no markup, no links, no images, and "&" is just a character.
     label->setTextFormat(Qt::PlainText);
@@ -220,7 +263,14 @@ void WindowShell::buildLabel(const ControlDesign& d)
     label->setAlignment(alignment(d.alignment));
     label->setFont(designFont(d.font));
     label->setAutoFillBackground(true);
-    label->setPalette(labelPalette(colour(d.backColour), colour(d.textColour)));
+    if (slot) {
+        label->setPalette(slotPalette_);
+        // Fixed, since Qt otherwise derives the text's role from the background role.
+        label->setForegroundRole(QPalette::WindowText);
+        label->setBackgroundRole(slotRole(Colour::ButtonFace));
+    } else {
+        label->setPalette(labelPalette(colour(d.backColour), colour(d.textColour)));
+    }
     if (d.border == layout::Border::Single) {
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
         label->setLineWidth(1);
@@ -372,6 +422,7 @@ void WindowShell::wake()
 {
     ++wakeups_;
     catchUp(now());
+    showColours();
     armWakeup();
 }
 
@@ -416,11 +467,12 @@ void WindowShell::deliverClick(ControlRef r)
     // The ticks that fell due before the click come first, as they would from perfect timers.
     const Moment moment = now();
     catchUp(moment);
-    if (!acceptsClick(model_, r))
-        return;
-    click(model_, r);
-    mirror();
-    scheduler_.follow(model_, moment);
+    if (acceptsClick(model_, r)) {
+        click(model_, r);
+        mirror();
+        scheduler_.follow(model_, moment);
+    }
+    showColours();
     armWakeup();
 }
 
@@ -430,8 +482,16 @@ void WindowShell::deliverTick(Control t)
         return;
     tick(model_, t);
     mirror();
+    showColours();
     scheduler_.follow(model_, now());
     armWakeup();
+}
+
+void WindowShell::showColours()
+{
+    for (QLabel* label : coloursToShow_)
+        static_cast<SlotLabel*>(label)->showBack();
+    coloursToShow_.clear();
 }
 
 void WindowShell::mirror()
@@ -464,7 +524,12 @@ void WindowShell::apply(const Change& change)
         if (r.control != Control::Tmr1 && r.control != Control::Tmr2 && r.control != Control::Tmr3)
             widget(r)->setEnabled(c.enabled(r));
         break;
-    case Property::BackColor: widget(r)->setPalette(slotPalettes_[static_cast<int>(c.backColor(r))]); break;
+    case Property::BackColor: {
+        auto* label = static_cast<SlotLabel*>(widget(r));
+        if (label->setBack(slotRole(c.backColor(r))))
+            coloursToShow_.push_back(label);
+        break;
+    }
     case Property::Caption: static_cast<QLabel*>(widget(r))->setText(QString::fromStdString(c.caption(r))); break;
     case Property::Left:
     case Property::Top: widget(r)->move(pixels(c.left(r)), pixels(c.top(r))); break;
@@ -472,15 +537,16 @@ void WindowShell::apply(const Change& change)
     }
 }
 
-QPalette WindowShell::slotPalette(Colour c) const
+QPalette WindowShell::slotPalette()
 {
-    QColor back;
-    switch (c) {
-    case Colour::ButtonFace: back = systemColour(layout::ColourRole::ButtonFace); break;
-    case Colour::Yellow: back = QColor(255, 255, 0); break;
-    case Colour::Red: back = QColor(255, 0, 0); break;
+    const layout::ControlDesign& d = layout::controlDesign(Lblnro(0));
+    QPalette palette = labelPalette(colour(d.backColour), colour(d.textColour));
+    for (QPalette::ColorGroup g : allGroups) {
+        palette.setColor(g, slotRole(Colour::ButtonFace), systemColour(layout::ColourRole::ButtonFace));
+        palette.setColor(g, slotRole(Colour::Yellow), QColor(255, 255, 0));
+        palette.setColor(g, slotRole(Colour::Red), QColor(255, 0, 0));
     }
-    return labelPalette(back, colour(layout::controlDesign(Lblnro(0)).textColour));
+    return palette;
 }
 
 } // namespace tapsola

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QTimer;
 
 namespace tapsola {
@@ -81,8 +82,11 @@ private:
     // The one place where model changes become widget updates.
     void mirror();
     void apply(const Change& change);
+    // Shows the slot colours that mirroring set since the last call: once per batch of operations.
+    void showColours();
 
-    QPalette slotPalette(Colour c) const;
+    // The palette of every slot label: each of its colours in its own role, the text in the design's.
+    static QPalette slotPalette();
 
     static constexpr int controlKinds = static_cast<int>(Control::Tmr3) + 1;
 
@@ -97,7 +101,8 @@ private:
     std::chrono::steady_clock::time_point clockOrigin_;
     Moment manualNow_{};
     QTimer* wakeTimer_ = nullptr;
-    std::array<QPalette, 3> slotPalettes_; // by Colour
+    QPalette slotPalette_;
+    std::vector<QLabel*> coloursToShow_; // slot labels whose colour differs from the one shown
 };
 
 } // namespace tapsola

@@ -612,7 +612,7 @@ private slots:
         QVERIFY(w->palette().color(QPalette::Disabled, QPalette::WindowText) !=
                 w->palette().color(QPalette::Active, QPalette::WindowText));
         // The window going inactive changes nothing either.
-        QCOMPARE(w->palette().color(QPalette::Inactive, QPalette::Window), back);
+        QCOMPARE(w->palette().color(QPalette::Inactive, w->backgroundRole()), back);
     }
 
     void colouredControlsShowTheirColours_data()

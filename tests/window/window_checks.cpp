@@ -64,7 +64,7 @@ QString widgetModelMismatches(const WindowShell& shell)
         if (slot) {
             const QColor want = expectedBackColour(c.backColor(r));
             for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-                const QColor got = w->palette().color(g, QPalette::Window);
+                const QColor got = w->palette().color(g, w->backgroundRole());
                 if (got != want)
                     report(r, QStringLiteral("back colour %1 in group %2, model %3").arg(got.name()).arg(int(g)).arg(want.name()));
             }
