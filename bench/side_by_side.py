@@ -2,8 +2,8 @@
 """Runs the Tapsola program and the floor program side by side under Xvfb and compares what they cost.
 
 For each program and round: time from launch to the window being mapped; over three fixed spans (idle in
-Setup, idle with the board open, spinning) the CPU of the program and of the X server, wakeups (context
-switches per second, all threads), repaints per second (calls of QBackingStore::flush, one per painted
+Setup, idle with the board open, spinning) the CPU of the program and of the X server, wakeups (voluntary
+context switches per second, all threads; all context switches are shown beside them), repaints per second (calls of QBackingStore::flush, one per painted
 batch of the window) and the achieved tick rates of Tmr1 and Tmr2; resident memory (VmRSS, VmHWM); and
 the latency from a key press or click to the changed screen for a slot click, Alt+A and Alt+P. Calls are
 counted with uprobes, so the measured binaries are the ordinary ones, unchanged.
@@ -233,16 +233,18 @@ def run_ns(pid):
 
 
 def context_switches(pid):
-    """Voluntary plus involuntary context switches summed over every thread."""
-    total = 0
+    """Voluntary and involuntary context switches, each summed over every thread. A voluntary switch is a
+    thread going to sleep until something wakes it: a wakeup. An involuntary one is the scheduler giving
+    the core to another process, which depends on what else the machine runs."""
+    counts = {"voluntary_ctxt_switches": 0, "nonvoluntary_ctxt_switches": 0}
     for tid in tasks(pid):
         try:
             text = Path(f"/proc/{pid}/task/{tid}/status").read_text()
         except (FileNotFoundError, ProcessLookupError):
             continue
-        for key in ("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches"):
-            total += int(re.search(rf"^{key}:\s*(\d+)", text, re.M).group(1))
-    return total
+        for key in counts:
+            counts[key] += int(re.search(rf"^{key}:\s*(\d+)", text, re.M).group(1))
+    return counts["voluntary_ctxt_switches"], counts["nonvoluntary_ctxt_switches"]
 
 
 def memory_kib(pid):
@@ -267,7 +269,8 @@ def span_figures(before, after, prefix):
     return {
         f"{prefix}_cpu_pct": cpu,
         f"{prefix}_cpu_sched_pct": 100.0 * (after["ns"] - before["ns"]) / 1e9 / dt,
-        f"{prefix}_wakeups_per_s": (after["csw"] - before["csw"]) / dt,
+        f"{prefix}_wakeups_per_s": (after["csw"][0] - before["csw"][0]) / dt,
+        f"{prefix}_switches_per_s": (sum(after["csw"]) - sum(before["csw"])) / dt,
         f"{prefix}_xserver_cpu_pct": xserver,
         f"{prefix}_total_cpu_pct": cpu + xserver,
     }
@@ -491,20 +494,23 @@ ROWS = [
     ("map_ms", "time to window mapped (ms)", ("ratio", 1.05)),
     ("rss_kib", "VmRSS after the spin (KiB)", ("ratio", 1.05)),
     ("hwm_kib", "VmHWM peak (KiB)", ("ratio", 1.05)),
-    ("setup_wakeups_per_s", "Setup: wakeups (ctx switches/s)", ("ratio", 0.02)),
+    ("setup_wakeups_per_s", "Setup: wakeups (voluntary switches/s)", ("ratio", 0.02)),
+    ("setup_switches_per_s", "Setup: all context switches/s", None),
     ("setup_total_cpu_pct", "Setup: CPU program + X (% core)", ("ratio", 0.1)),
     ("setup_cpu_pct", "Setup: CPU program, stat (% core)", None),
     ("setup_cpu_sched_pct", "Setup: CPU program, schedstat (% core)", None),
     ("setup_xserver_cpu_pct", "Setup: CPU X server (% core)", None),
     ("setup_repaints_hz", "Setup: repaints/s", None),
     ("setup_tmr1_hz", "Setup: Tmr1 ticks/s", None),
-    ("board_wakeups_per_s", "board open: wakeups (ctx switches/s)", ("ratio", 0.02)),
+    ("board_wakeups_per_s", "board open: wakeups (voluntary switches/s)", ("ratio", 0.02)),
+    ("board_switches_per_s", "board open: all context switches/s", None),
     ("board_total_cpu_pct", "board open: CPU program + X (% core)", ("ratio", 0.1)),
     ("board_cpu_sched_pct", "board open: CPU program, schedstat (% core)", None),
     ("board_xserver_cpu_pct", "board open: CPU X server (% core)", None),
     ("board_repaints_hz", "board open: repaints/s", None),
     ("board_tmr1_hz", "board open: Tmr1 ticks/s", None),
-    ("spin_wakeups_per_s", "spinning: wakeups (ctx switches/s)", ("ratio", 0.1)),
+    ("spin_wakeups_per_s", "spinning: wakeups (voluntary switches/s)", ("ratio", 0.1)),
+    ("spin_switches_per_s", "spinning: all context switches/s", None),
     ("spin_total_cpu_pct", "spinning: CPU program + X (% core)", ("ratio", 0.25)),
     ("spin_cpu_pct", "spinning: CPU program, stat (% core)", None),
     ("spin_cpu_sched_pct", "spinning: CPU program, schedstat (% core)", None),
