@@ -535,6 +535,24 @@ def verdict(target, ratio, ours):
     return f"{what} <= {limit:.3g}: {'met' if value <= limit else 'MISSED'}"
 
 
+def markdown(results, names):
+    """The same figures as a Markdown table body, for docs/benchmarks.md."""
+    lines = []
+    for key, label, target in ROWS:
+        ours = [r[key] for r in results[names[0]] if key in r]
+        floor = [r[key] for r in results[names[1]] if key in r] if len(names) == 2 else []
+        if not ours:
+            continue
+        ratio = statistics.median(ours) / statistics.median(floor) if floor and statistics.median(floor) > 0 else None
+        verdict_text = verdict(target, ratio, ours)
+        goal = verdict_text.split(":")[0] if verdict_text else ""
+        met = verdict_text.split(": ")[1] if verdict_text else ""
+        lines.append(f"| {label} | {fmt(summary(ours)).replace('/', ' / ')} | "
+                     f"{fmt(summary(floor)).replace('/', ' / ') if floor else '-'} | "
+                     f"{f'{ratio:.3f}' if ratio is not None else '-'} | {goal} | {met} |")
+    return "\n".join(lines)
+
+
 def summary(values):
     return (min(values), statistics.median(values), max(values)) if values else None
 
@@ -603,9 +621,14 @@ def main():
                     help="function called once per delivered tick of any timer (Tmr1 = these less Tmr2)")
     ap.add_argument("--ours-tmr2", default="tapsola::onTmr2Tick", help="function called once per Tmr2 tick")
     ap.add_argument("--json", help="also write every round's figures here")
+    ap.add_argument("--markdown", metavar="JSON", help="print the figures of an earlier --json file as a Markdown table")
     ap.add_argument("--long-idle", type=float, metavar="SECONDS",
                     help="only the program: idle this long with the board open, then the first click's latency")
     args = ap.parse_args()
+    if args.markdown:
+        rounds = json.loads(Path(args.markdown).read_text())["rounds"]
+        print(markdown(rounds, [n for n in ("ours", "floor") if n in rounds]))
+        return
 
     for tool in ("Xvfb", "xdotool", "nm", "readelf"):
         if shutil.which(tool) is None:
