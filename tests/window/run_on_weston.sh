@@ -22,6 +22,8 @@ stop() {
     rm -rf "$runtime"
 }
 trap stop EXIT
+# Stopped from outside (a CTest timeout), still stop the compositor.
+trap 'exit 143' TERM INT
 cannot_start() {
     echo "SKIP: $1 did not start; its log:"
     cat "$2"
@@ -51,6 +53,9 @@ DISPLAY=$display XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-
 pids=("$!" "${pids[@]}")
 wait_for "${pids[0]}" test -S "$runtime/$socket" || cannot_start Weston "$runtime/weston.log"
 
+# In the background, so that a signal to this script is handled at once and stops the test too.
+env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland "$@" &
+pids=("$!" "${pids[@]}")
 status=0
-env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland "$@" || status=$?
+wait "${pids[0]}" || status=$?
 exit $status
