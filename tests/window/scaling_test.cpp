@@ -2,20 +2,20 @@
 // checks look at the pixels the window really paints, in device pixels, where fractional factors round.
 #include "application.h"
 #include "layout.h"
-#include "operations.h"
 #include "shell.h"
 #include "window_checks.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 using namespace tapsola;
 using namespace tapsola::test;
