@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the program if needed, starts it on a virtual X display, plays a short evening on it with
-# the keyboard and the mouse, and writes the window as docs/screenshot.png.
+# the keyboard and the mouse, and writes the window as docs/screenshot.png. With QT_SCALE_FACTOR set (a
+# projector's enlargement) the display and the clicks grow with the window.
+#   QT_SCALE_FACTOR=1.5 tools/screenshot.sh docs/projector.png
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAPSOLA_BUILD_DIR:-$root/build}
 out=${1:-$root/docs/screenshot.png}
+scale=${QT_SCALE_FACTOR:-1}
 
 if [ ! -x "$build/app/tapsola" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPSOLA_TESTS=OFF >/dev/null
@@ -14,7 +17,7 @@ mkdir -p "$(dirname "$out")"
 
 if [ -z "${TAPSOLA_ON_DISPLAY:-}" ]; then
     exec env TAPSOLA_ON_DISPLAY=1 TAPSOLA_BUILD_DIR="$build" \
-        xvfb-run -a -s "-screen 0 1280x600x24" "$0" "$out"
+        xvfb-run -a -s "-screen 0 $(awk -v s="$scale" 'BEGIN { printf "%dx%d", 1280 * s, 600 * s }')x24" "$0" "$out"
 fi
 
 export QT_QPA_PLATFORM=xcb
@@ -27,8 +30,12 @@ xdotool windowfocus --sync "$window"
 sleep 1
 read -r wx wy < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')
 
-# Twips of the layout to screen pixels: 15 twips to a pixel.
-click_twips() { xdotool mousemove --sync $((wx + $1 / 15)) $((wy + $2 / 15)) click 1; sleep 0.3; }
+# Twips of the layout to screen pixels: 15 twips to a pixel, times the scale factor.
+click_twips() {
+    read -r x y < <(awk -v s="$scale" -v x="$1" -v y="$2" 'BEGIN { printf "%d %d\n", x / 15 * s, y / 15 * s }')
+    xdotool mousemove --sync $((wx + x)) $((wy + y)) click 1
+    sleep 0.3
+}
 # The middle of slot i's name label.
 click_slot() {
     local i=$1

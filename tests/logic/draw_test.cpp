@@ -216,7 +216,14 @@ INSTANTIATE_TEST_SUITE_P(
                     PlacementCase{75, 13200, 16440, 720}, PlacementCase{99, 13200, 16440, 6480}),
     [](const auto& info) { return "Slot" + std::to_string(info.param.slot); });
 
-class Commit : public testing::TestWithParam<std::string> {};
+struct CommitCase {
+    const char* name;
+    std::string text;
+};
+// The case's name: a result line or a failure shows that rather than the whole text.
+void PrintTo(const CommitCase& c, std::ostream* out) { *out << c.name; }
+
+class Commit : public testing::TestWithParam<CommitCase> {};
 
 TEST_P(Commit, WritesTheTextUnchangedAndTakesTheSlot)
 {
@@ -225,14 +232,14 @@ TEST_P(Commit, WritesTheTextUnchangedAndTakesTheSlot)
     onCmdstopClick(m);
     onTmr3Tick(m);
     const WindowModel before = m;
-    test::commitName(m, GetParam());
+    test::commitName(m, GetParam().text);
 
-    EXPECT_EQ(m.controls.caption(Lblnimi(12)), GetParam());
+    EXPECT_EQ(m.controls.caption(Lblnimi(12)), GetParam().text);
     EXPECT_EQ(m.reserved[12], 1);
     EXPECT_EQ(m.reservedCount, before.reservedCount + 1);
     EXPECT_EQ(m.controls.backColor(Lblnro(12)), Colour::Red);
     EXPECT_EQ(m.controls.backColor(Lblnimi(12)), Colour::Red);
-    EXPECT_EQ(m.controls.txtnimiText(), GetParam()) << "only the next placement resets the box";
+    EXPECT_EQ(m.controls.txtnimiText(), GetParam().text) << "only the next placement resets the box";
     EXPECT_EQ(phaseOf(m), Phase::Ready);
     for (int i = 0; i < 25; ++i) {
         EXPECT_TRUE(m.controls.enabled(Lblnro(i)));
@@ -244,16 +251,12 @@ TEST_P(Commit, WritesTheTextUnchangedAndTakesTheSlot)
     EXPECT_EQ(invariantViolations(m), "");
 }
 
-std::string commitCaseName(const testing::TestParamInfo<std::string>& info)
-{
-    static const char* const names[] = {"Name", "Empty", "PromptLeft", "Spaces", "Markup", "Long"};
-    return names[info.index];
-}
-
 INSTANTIATE_TEST_SUITE_P(Draw, Commit,
-                         testing::Values("Ville", "", "Syötä nimi ja klikkaa ok", "  väli  ", "<b>Tom & Jerry</b>",
-                                         std::string(500, 'x')),
-                         commitCaseName);
+                         testing::Values(CommitCase{"Name", "Ville"}, CommitCase{"Empty", ""},
+                                         CommitCase{"PromptLeft", "Syötä nimi ja klikkaa ok"},
+                                         CommitCase{"Spaces", "  väli  "}, CommitCase{"Markup", "<b>Tom & Jerry</b>"},
+                                         CommitCase{"Long", std::string(500, 'x')}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Commit, OfTheLastFreeSlotLeavesTheBoardFull)
 {

@@ -37,6 +37,10 @@ for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
     [[ ", $depends" == *", $lib (>= "[0-9]* ]] || fail "Depends lacks a versioned $lib: $depends"
 done
 
+# The Wayland plugin is recommended, not required: X11 desktops run without it.
+[[ ", $(field Recommends)," == *", qt6-wayland,"* ]] || fail "Recommends lacks qt6-wayland: '$(field Recommends)'"
+[[ ", $depends" != *", qt6-wayland"* ]] || fail "Depends requires qt6-wayland: $depends"
+
 # Every dependency must be met by what is installed here, a Debian 12 system: each clause by one of its choices.
 IFS=',' read -r -a clauses <<<"$depends"
 for clause in "${clauses[@]}"; do

@@ -131,6 +131,8 @@ private slots:
 
     void startsCentredOnTheScreen()
     {
+        if (QGuiApplication::platformName() == QLatin1String("wayland"))
+            QSKIP("On Wayland the compositor places every window; a program cannot place its own");
         auto shell = openWindow(TickSource::Manual);
         const QRect screen = shell->screen()->availableGeometry();
         const QPoint offset = shell->geometry().center() - screen.center();

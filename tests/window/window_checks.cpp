@@ -96,7 +96,9 @@ std::unique_ptr<WindowShell> openWindow(TickSource ticks)
     if (!QTest::qWaitForWindowExposed(shell.get()))
         qWarning("window not exposed");
     shell->activateWindow();
-    if (!QTest::qWaitForWindowActive(shell.get()))
+    // On Wayland the compositor gives a new window the keyboard a moment after it is shown, and Qt cannot
+    // ask for it: wait until the window has the keyboard focus rather than for a request.
+    if (!QTest::qWaitFor([&shell] { return QGuiApplication::focusWindow() == shell->windowHandle(); }))
         qWarning("window not active");
     return shell;
 }
