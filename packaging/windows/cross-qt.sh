@@ -15,6 +15,9 @@ else
     cache=${TAPSOLA_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tapsola-windows}
 fi
 mkdir -p "$cache"
+# One build at a time: a second run waits for the first and then reuses its result.
+exec 9>"$cache/.lock"
+flock 9
 
 triple=x86_64-w64-mingw32
 # Debian's host Qt of the same version supplies moc, rcc, uic and the other build tools.

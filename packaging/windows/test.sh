@@ -46,6 +46,34 @@ mapfile -t downloads < <(tail -n 3 "$logs/build.log")
 portable=${downloads[0]} zip=${downloads[1]} installer=${downloads[2]}
 qt=$("$here/cross-qt.sh" 2>"$logs/cross-qt.log" | tail -n 1)
 
+# The portable folder holds the program and exactly the DLLs it needs, stripped, the program carries its
+# icon and version, and every shipped DLL has its licence and origin named.
+checkPortable() {
+    local expected=(tapsola.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll
+                    libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll) f version
+    diff <(printf '%s\n' "${expected[@]}" | sort) \
+         <(cd "$portable" && find . -type f ! -path './licenses/*' | sed 's|^\./||' | sort) \
+        || fail "the portable folder does not hold exactly the program and the DLLs it needs"
+    for f in "${expected[@]}"; do
+        ! x86_64-w64-mingw32-objdump -h "$portable/$f" | grep -q '\.debug_' || fail "$f is not stripped"
+    done
+    x86_64-w64-mingw32-objdump -h "$portable/tapsola.exe" | grep -q '\.rsrc' || fail "tapsola.exe has no resources"
+    version=$(sed -nE 's/^CMAKE_PROJECT_VERSION:STATIC=(.*)$/\1/p' "$out/app/CMakeCache.txt")
+    strings -e l "$portable/tapsola.exe" | grep -qx "$version" || fail "tapsola.exe carries no version $version"
+    x86_64-w64-mingw32-objdump -p "$portable/tapsola.exe" | grep -q 'Subsystem.*(Windows GUI)' \
+        || fail "tapsola.exe is not a windowed program"
+    for f in "${expected[@]}"; do
+        [ "$f" = tapsola.exe ] || grep -qF "${f##*/}" "$portable/licenses/README.txt" || fail "no licence note for $f"
+    done
+    for f in LGPL-3.txt GPL-3.txt qt6-base-copyright.txt gcc-mingw-w64-copyright.txt mingw-w64-copyright.txt; do
+        [ -s "$portable/licenses/$f" ] || fail "licenses/$f is missing"
+    done
+    grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$portable/licenses/gcc-mingw-w64-copyright.txt" \
+        || fail "the GCC runtime library exception is missing"
+    du -sh "$portable" "$zip" "$installer"
+}
+step portable-folder checkPortable || true
+
 buildWindowSuite() {
     cmake -S "$root" -B "$out/window-suite" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DTAPSOLA_TESTS=OFF -DTAPSOLA_BENCHMARKS=OFF -DTAPSOLA_WINDOW_SUITE_ONLY=ON
@@ -114,7 +142,7 @@ waitEnd() {
     done
     fail "the program still runs 20 s after its window was closed"
 }
-key() { xdotool key --window "$1" --clearmodifiers "$2"; sleep 0.6; }
+key() { xdotool key --clearmodifiers "$2"; sleep 0.6; }
 
 # A keyboard-only draw on the program in folder $1: Alt+J opens the board, Alt+A starts the draw, Alt+P
 # stops it; the name box must then cover the name field beside the lit (yellow) number. Alt+F4 closes the
