@@ -62,11 +62,16 @@ cp /usr/share/common-licenses/GPL-3 "$lic/GPL-3.txt"
 mkdir -p "$lic/qt-build"
 cp "$here/cross-qt.sh" "$here/toolchain-mingw64.cmake" "$lic/qt-build/"
 
+qtFiles=()
+for src in "${shipped[@]}"; do
+    case "$src" in "$qt"/*) qtFiles+=("$(basename "$src")") ;; esac
+done
+qtFiles+=('platforms\qwindows.dll')
 {
     echo "Tapsola for Windows: third-party parts"
     echo "======================================"
     echo
-    echo "Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, platforms\\qwindows.dll"
+    echo "${qtFiles[*]}"
     echo "  Qt $qtVersion, built from the Debian source package $qtPackage $qtVersion with Debian's"
     echo "  mingw-w64 compilers by qt-build/cross-qt.sh."
     echo "  Licence: GNU Lesser General Public License version 3 (LGPL-3.txt, which builds on GPL-3.txt)."

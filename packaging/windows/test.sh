@@ -91,10 +91,11 @@ cleanup() {
 trap cleanup EXIT
 
 export WINEPREFIX="$tmp/wine" WINEARCH=win64 WINEDEBUG=-all
-# No prompts to install Wine's .NET and browser engines, which nothing here uses.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No prompts to install Wine's .NET and browser engines, which nothing here uses, and no copies of Start
+# menu entries in the host's desktop menu.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY
-must wine-prefix bash -c 'wineboot --init && wineserver -w'
+must wine-prefix bash -c 'wineboot --init && timeout 300 wineserver -w'
 winPath() { winepath -w "$1" 2>/dev/null; }
 
 # --- the window suite on the offscreen platform ---
@@ -205,7 +206,7 @@ installerCheck() {
     wine reg export "$key" "$tmp/none.reg" >/dev/null 2>&1 && fail "an uninstall entry exists before installing"
 
     wine "$installer" /S
-    wineserver -w
+    timeout 120 wineserver -w
     [ -d "$installDir" ] || fail "nothing installed in $installDir"
     # Installed: the portable folder's files, byte for byte, and the uninstaller; nothing else.
     diff <(cd "$portable" && find . -type f | sort) \
@@ -228,8 +229,9 @@ installerCheck() {
     key "$window" alt+F4
     waitEnd "$pid"
 
+    # The uninstaller runs a copy of itself from the temporary folder and returns at once: wait for Wine.
     wine "$installDir/uninstall.exe" /S
-    wineserver -w
+    timeout 120 wineserver -w
     [ ! -e "$installDir" ] || fail "the uninstaller left $(find "$installDir" | head -n 5)"
     [ ! -e "$shortcut" ] || fail "the uninstaller left the Start menu entry"
     wine reg export "$key" "$tmp/left.reg" >/dev/null 2>&1 && fail "the uninstaller left the uninstall entry"
