@@ -25,7 +25,7 @@ step() {
 qt=$("$here/cross-qt.sh" | tail -n 1)
 
 step configure cmake -S "$root" -B "$out/app" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/toolchain-mingw64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DTAPSOLA_TESTS=OFF -DTAPSOLA_BENCHMARKS=OFF
 step build nice -n 10 cmake --build "$out/app"
 
@@ -65,8 +65,8 @@ fileList="$out/installer-files.nsh"
 
 step installer makensis -V2 -NOCD -WX \
     "-DVERSION=$version" "-DFILES=$fileList" "-DICON=$root/data/icons/tapsola.ico" \
-    "-DOUTFILE=$out/$name-setup.exe" "$here/installer.nsi"
+    "-DOUTFILE=$out/$name-installer.exe" "$here/installer.nsi"
 
 echo "$portable"
 echo "$out/$name.zip"
-echo "$out/$name-setup.exe"
+echo "$out/$name-installer.exe"

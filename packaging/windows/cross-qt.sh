@@ -27,7 +27,8 @@ hostCmakeDir=/usr/lib/x86_64-linux-gnu/cmake
 # and offscreen platform plugins. Bundled copies of zlib, PCRE2, libpng, HarfBuzz and FreeType, because
 # Debian has no Windows builds of them. Tablet input is off because Debian's source lacks the wintab
 # headers; Direct2D is off to keep the build short, and DirectWrite 3 with it, because the platform
-# plugin's DirectWrite font database does not link without Direct2D.
+# plugin's DirectWrite font database does not link without Direct2D. OpenGL is off, which the Windows
+# platform plugin of Qt 6.4 needs a patch for (qt-patches/).
 qtFlags=(
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_SHARED_LIBS=ON
@@ -79,8 +80,8 @@ qtVersion=$("${apt[@]}" source --print-uris qt6-base 2>>"$log" | sed -nE "s/^'[^
 [ -n "$qtVersion" ] || { tail -n 30 "$log" >&2; echo "cross-qt: no qt6-base source found" >&2; exit 1; }
 
 compilerVersion=$("$triple-g++-posix" --version | head -n 1)
-key=$( { echo "$qtVersion"; echo "$compilerVersion"; printf '%s\n' "${qtFlags[@]}"; cat "$here/toolchain-mingw64.cmake"; } \
-    | sha256sum | cut -c1-12)
+key=$( { echo "$qtVersion"; echo "$compilerVersion"; printf '%s\n' "${qtFlags[@]}"; cat "$here/toolchain-mingw64.cmake" \
+          "$here"/qt-patches/*.patch; } | sha256sum | cut -c1-12)
 prefix="$cache/qt-${qtVersion//[^A-Za-z0-9.]/_}-$key"
 
 if [ -f "$prefix/.complete" ]; then
@@ -96,23 +97,31 @@ log="$work/build.log"
 # Qt records the toolchain file's path in its own CMake toolchain, so the file lives beside the install.
 mkdir -p "$prefix"
 cp "$here/toolchain-mingw64.cmake" "$prefix/toolchain-mingw64.cmake"
-{
-    (cd "$work/src" && "${apt[@]}" source qt6-base="$qtVersion") > "$log" 2>&1
+buildQt() {
+    (cd "$work/src" && "${apt[@]}" source qt6-base="$qtVersion")
     srcDir=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
     [ -n "$srcDir" ]
+    # Fixes for the parts of Qt this configuration needs that Debian does not build.
+    for p in "$here"/qt-patches/*.patch; do patch -d "$srcDir" -p1 < "$p"; done
     nice -n 10 cmake -G Ninja -S "$srcDir" -B "$work/build" \
         -DCMAKE_TOOLCHAIN_FILE="$prefix/toolchain-mingw64.cmake" \
         -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$hostCmakeDir" \
-        "${qtFlags[@]}" >> "$log" 2>&1
-    nice -n 10 cmake --build "$work/build" >> "$log" 2>&1
-    cmake --install "$work/build" >> "$log" 2>&1
-} || {
+        "${qtFlags[@]}"
+    nice -n 10 cmake --build "$work/build"
+    cmake --install "$work/build"
+}
+# In a subshell with errexit on, so the first failing command ends the build.
+set +e
+(set -e; buildQt) > "$log" 2>&1
+rc=$?
+set -e
+if [ $rc -ne 0 ]; then
     tail -n 40 "$log" >&2
     echo "cross-qt: building Qt failed; full log in $log" >&2
     rm -rf "$prefix"
     exit 1
-}
+fi
 cp "$log" "$prefix/build.log"
 # The source stays for the licence texts and for anyone who wants to rebuild the Qt DLLs (LGPL).
 rm -rf "$work/build"

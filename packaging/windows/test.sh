@@ -76,6 +76,7 @@ step portable-folder checkPortable || true
 
 buildWindowSuite() {
     cmake -S "$root" -B "$out/window-suite" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/toolchain-mingw64.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DTAPSOLA_TESTS=OFF -DTAPSOLA_BENCHMARKS=OFF -DTAPSOLA_WINDOW_SUITE_ONLY=ON
     nice -n 10 cmake --build "$out/window-suite" --target shell_test random_window_test
 }
@@ -128,7 +129,7 @@ export DISPLAY=":$(cat "$tmp/display")"
 findWindow() {
     local id
     for _ in $(seq 120); do
-        id=$(xdotool search --onlyvisible --name '^Tapsola$' 2>/dev/null | head -n 1) || true
+        id=$(xdotool search --name '^Tapsola$' 2>/dev/null | head -n 1) || true
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.5
     done
