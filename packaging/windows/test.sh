@@ -39,7 +39,9 @@ step() {
 }
 # A step whose failure stops the run, because the steps after it need its result.
 must() { step "$@" || exit 1; }
-fail() { echo "FAIL: $*"; return 1; }
+# Steps run in subshells, where errexit may be ignored (a step's caller tests its status), so a failed
+# check ends its step with exit.
+fail() { echo "FAIL: $*"; exit 1; }
 
 must build "$here/build.sh"
 mapfile -t downloads < <(tail -n 3 "$logs/build.log")
@@ -154,7 +156,7 @@ smokeRun() {
     mkdir -p "$shots"
     (cd "$dir" && exec wine ./tapsola.exe) &
     pid=$!
-    window=$(findWindow)
+    window=$(findWindow) || exit 1
     xdotool windowfocus --sync "$window" || xdotool windowfocus "$window"
     sleep 1
     key "$window" alt+j
@@ -179,7 +181,7 @@ smokeRun() {
     [ "${changed%%.*}" -gt $((width * height / 4)) ] || fail "no name box beside the lit number"
 
     key "$window" alt+F4
-    waitEnd "$pid" || return 1
+    waitEnd "$pid" || exit 1
     echo "the program ended when its window closed"
 }
 
@@ -202,7 +204,7 @@ installerCheck() {
     local installDir="$users/AppData/Local/Programs/Tapsola"
     local shortcut="$users/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Tapsola.lnk"
     # Everything on drive C: before, apart from temporary files, to compare with after the uninstall.
-    snapshot() { (cd "$WINEPREFIX/drive_c" && find . -path ./users/\*/AppData/Local/Temp -prune -o -print | sort); }
+    snapshot() { (cd "$WINEPREFIX/drive_c" && find . \( -path './users/*/AppData/Local/Temp' -o -path './users/*/Temp' \) -prune -o -print | sort); }
     snapshot > "$tmp/before.txt"
     wine reg export "$key" "$tmp/none.reg" >/dev/null 2>&1 && fail "an uninstall entry exists before installing"
 
@@ -225,10 +227,10 @@ installerCheck() {
     # The Start menu entry starts the program; then it is closed again.
     (cd "$tmp" && exec wine start /wait /unix "$shortcut") &
     local pid=$! window
-    window=$(findWindow)
+    window=$(findWindow) || exit 1
     echo "the Start menu entry started the program"
     key "$window" alt+F4
-    waitEnd "$pid"
+    waitEnd "$pid" || exit 1
 
     # The uninstaller runs a copy of itself from the temporary folder and returns at once: wait for Wine.
     wine "$installDir/uninstall.exe" /S
