@@ -57,9 +57,9 @@ checkPortable() {
          <(cd "$portable" && find . -type f ! -path './licenses/*' | sed 's|^\./||' | sort) \
         || fail "the portable folder does not hold exactly the program and the DLLs it needs"
     for f in "${expected[@]}"; do
-        ! x86_64-w64-mingw32-objdump -h "$portable/$f" | grep -q '\.debug_' || fail "$f is not stripped"
+        ! x86_64-w64-mingw32-objdump -h "$portable/$f" | grep '\.debug_' >/dev/null || fail "$f is not stripped"
     done
-    x86_64-w64-mingw32-objdump -h "$portable/tapsola.exe" | grep -q '\.rsrc' || fail "tapsola.exe has no resources"
+    x86_64-w64-mingw32-objdump -h "$portable/tapsola.exe" | grep '\.rsrc' >/dev/null || fail "tapsola.exe has no resources"
     version=$(sed -nE 's/^CMAKE_PROJECT_VERSION:STATIC=(.*)$/\1/p' "$out/app/CMakeCache.txt")
     strings -e l "$portable/tapsola.exe" | grep -qx "$version" || fail "tapsola.exe carries no version $version"
     x86_64-w64-mingw32-objdump -p "$portable/tapsola.exe" | grep -q 'Subsystem.*(Windows GUI)' \
