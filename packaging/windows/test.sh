@@ -61,8 +61,8 @@ checkPortable() {
     done
     x86_64-w64-mingw32-objdump -h "$portable/tapsola.exe" | grep '\.rsrc' >/dev/null || fail "tapsola.exe has no resources"
     version=$(sed -nE 's/^CMAKE_PROJECT_VERSION:STATIC=(.*)$/\1/p' "$out/app/CMakeCache.txt")
-    strings -e l "$portable/tapsola.exe" | grep -qx "$version" || fail "tapsola.exe carries no version $version"
-    x86_64-w64-mingw32-objdump -p "$portable/tapsola.exe" | grep -q 'Subsystem.*(Windows GUI)' \
+    strings -e l "$portable/tapsola.exe" | grep -x "$version" >/dev/null || fail "tapsola.exe carries no version $version"
+    x86_64-w64-mingw32-objdump -p "$portable/tapsola.exe" | grep 'Subsystem.*(Windows GUI)' >/dev/null \
         || fail "tapsola.exe is not a windowed program"
     for f in "${expected[@]}"; do
         [ "$f" = tapsola.exe ] || grep -qF "${f##*/}" "$portable/licenses/README.txt" || fail "no licence note for $f"
@@ -221,7 +221,7 @@ installerCheck() {
     [ -f "$shortcut" ] || fail "no Start menu entry"
     # The entry starts tapsola.exe and takes its icon from it: Windows keeps both as paths in the link.
     [ "$(strings -e l "$shortcut" | grep -ci 'Programs\\Tapsola\\tapsola.exe')" -ge 1 ] \
-        || strings "$shortcut" | grep -qi 'Programs\\Tapsola\\tapsola.exe' || fail "the Start menu entry does not start tapsola.exe"
+        || strings "$shortcut" | grep -i 'Programs\\Tapsola\\tapsola.exe' >/dev/null || fail "the Start menu entry does not start tapsola.exe"
     wine reg export "$key" "$tmp/entry.reg" >/dev/null || fail "no uninstall entry in the registry"
     iconv -f UTF-16LE -t UTF-8 "$tmp/entry.reg" | grep -q '"DisplayName"="Tapsola"' || fail "the uninstall entry has no name"
     # The Start menu entry starts the program; then it is closed again.
