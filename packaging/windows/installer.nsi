@@ -1,0 +1,83 @@
+; Per-user installer of Tapsola for 64-bit Windows, made by build.sh with Debian's makensis:
+;   makensis -DVERSION=... -DSOURCE=<portable folder> -DFILES=<file list include> -DICON=... -DOUTFILE=... installer.nsi
+; It needs no administrator rights: the program goes under the user's local application data, the Start menu
+; entry into the user's own Start menu, and the uninstall entry under HKEY_CURRENT_USER. The uninstaller
+; removes exactly what the installer put there.
+
+Unicode true
+Target amd64-unicode
+RequestExecutionLevel user
+SetCompressor /SOLID lzma
+
+!include "MUI2.nsh"
+
+!define APPNAME "Tapsola"
+!define UNINSTKEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APPNAME}"
+
+Name "${APPNAME}"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\${APPNAME}"
+InstallDirRegKey HKCU "${UNINSTKEY}" "InstallLocation"
+BrandingText "${APPNAME} ${VERSION}"
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=0 "ProductName" "${APPNAME}"
+VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "FileDescription" "${APPNAME} ${VERSION} installer"
+VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "LegalCopyright" "Tapsola developers"
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_FINISHPAGE_RUN "$INSTDIR\tapsola.exe"
+
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+; The program speaks Finnish; the installer does too, or English where Windows is set to another language.
+!insertmacro MUI_LANGUAGE "Finnish"
+!insertmacro MUI_LANGUAGE "English"
+
+Function .onInit
+    SetShellVarContext current
+FunctionEnd
+
+Function un.onInit
+    SetShellVarContext current
+FunctionEnd
+
+Section "Install"
+    ; The file list is made from the portable folder by build.sh, so the two downloads hold the same files.
+    !define INSTALL_FILES
+    !include "${FILES}"
+    !undef INSTALL_FILES
+
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+    CreateShortcut "$SMPROGRAMS\${APPNAME}.lnk" "$INSTDIR\tapsola.exe" "" "$INSTDIR\tapsola.exe" 0
+
+    ; The entry in Windows' list of installed programs, from where the user can uninstall.
+    WriteRegStr HKCU "${UNINSTKEY}" "DisplayName" "${APPNAME}"
+    WriteRegStr HKCU "${UNINSTKEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKCU "${UNINSTKEY}" "DisplayIcon" "$INSTDIR\tapsola.exe"
+    WriteRegStr HKCU "${UNINSTKEY}" "Publisher" "Tapsola developers"
+    WriteRegStr HKCU "${UNINSTKEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKCU "${UNINSTKEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKCU "${UNINSTKEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKCU "${UNINSTKEY}" "NoModify" 1
+    WriteRegDWORD HKCU "${UNINSTKEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+    Delete "$SMPROGRAMS\${APPNAME}.lnk"
+    DeleteRegKey HKCU "${UNINSTKEY}"
+    ; Only the files the installer wrote, so nothing else in a folder the user chose is touched.
+    !define UNINSTALL_FILES
+    !include "${FILES}"
+    !undef UNINSTALL_FILES
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir "$INSTDIR"
+SectionEnd

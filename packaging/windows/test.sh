@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# The Windows build and its tests, on Debian under Wine:
+#  1. builds the downloads (build.sh: the cross Qt from the cache or built, the program, the portable
+#     folder, the .zip and the installer);
+#  2. cross-builds the Qt Test window suite and runs it under Wine on Qt's offscreen platform;
+#  3. starts tapsola.exe from the unpacked .zip under Wine on a virtual X display, draws one number with
+#     the keyboard only, and closes the window;
+#  4. runs the installer silently, checks the installed files, the Start menu entry and the uninstall
+#     entry, runs the uninstaller and checks that nothing is left.
+# Wine gets a new prefix in a temporary folder on every run, so no earlier state can help a test pass.
+# Logs: build-windows/test-logs/.
+# Usage: packaging/windows/test.sh
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+out="$root/build-windows"
+logs="$out/test-logs"
+rm -rf "$logs"
+mkdir -p "$logs"
+
+status=0
+# Runs a step quietly, its output in its own log; on failure shows the end of the log.
+# Each step runs in a subshell with errexit on, so a failed check inside a function ends the step.
+step() {
+    local name=$1 log="$logs/$1.log" start=$SECONDS rc
+    shift
+    set +e
+    (set -e; "$@") >"$log" 2>&1
+    rc=$?
+    set -e
+    if [ $rc -eq 0 ]; then
+        echo "ok   $name ($((SECONDS - start)) s)"
+    else
+        tail -n 60 "$log" >&2
+        echo "FAIL $name (full log: $log)" >&2
+        status=1
+        return 1
+    fi
+}
+# A step whose failure stops the run, because the steps after it need its result.
+must() { step "$@" || exit 1; }
+# Steps run in subshells, where errexit may be ignored (a step's caller tests its status), so a failed
+# check ends its step with exit.
+fail() { echo "FAIL: $*"; exit 1; }
+
+must build "$here/build.sh"
+mapfile -t downloads < <(tail -n 3 "$logs/build.log")
+portable=${downloads[0]} zip=${downloads[1]} installer=${downloads[2]}
+qt=$("$here/cross-qt.sh" 2>"$logs/cross-qt.log" | tail -n 1)
+
+# The portable folder holds the program and exactly the DLLs it needs, stripped, the program carries its
+# icon and version, and every shipped DLL has its licence and origin named.
+checkPortable() {
+    local expected=(tapsola.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll
+                    libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll) f version
+    diff <(printf '%s\n' "${expected[@]}" | sort) \
+         <(cd "$portable" && find . -type f ! -path './licenses/*' | sed 's|^\./||' | sort) \
+        || fail "the portable folder does not hold exactly the program and the DLLs it needs"
+    for f in "${expected[@]}"; do
+        ! x86_64-w64-mingw32-objdump -h "$portable/$f" | grep '\.debug_' >/dev/null || fail "$f is not stripped"
+    done
+    x86_64-w64-mingw32-objdump -h "$portable/tapsola.exe" | grep '\.rsrc' >/dev/null || fail "tapsola.exe has no resources"
+    version=$(sed -nE 's/^CMAKE_PROJECT_VERSION:STATIC=(.*)$/\1/p' "$out/app/CMakeCache.txt")
+    strings -e l "$portable/tapsola.exe" | grep -x "$version" >/dev/null || fail "tapsola.exe carries no version $version"
+    x86_64-w64-mingw32-objdump -p "$portable/tapsola.exe" | grep 'Subsystem.*(Windows GUI)' >/dev/null \
+        || fail "tapsola.exe is not a windowed program"
+    for f in "${expected[@]}"; do
+        [ "$f" = tapsola.exe ] || grep -qF "${f##*/}" "$portable/licenses/README.txt" || fail "no licence note for $f"
+    done
+    for f in LGPL-3.txt GPL-3.txt qt6-base-copyright.txt gcc-mingw-w64-copyright.txt mingw-w64-copyright.txt; do
+        [ -s "$portable/licenses/$f" ] || fail "licenses/$f is missing"
+    done
+    grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$portable/licenses/gcc-mingw-w64-copyright.txt" \
+        || fail "the GCC runtime library exception is missing"
+    du -sh "$portable" "$zip" "$installer"
+}
+step portable-folder checkPortable || true
+
+buildWindowSuite() {
+    cmake -S "$root" -B "$out/window-suite" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/toolchain-mingw64.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DTAPSOLA_TESTS=OFF -DTAPSOLA_BENCHMARKS=OFF -DTAPSOLA_WINDOW_SUITE_ONLY=ON
+    nice -n 10 cmake --build "$out/window-suite" --target shell_test random_window_test
+}
+must window-suite-build buildWindowSuite
+
+tmp=$(mktemp -d)
+xvfb=""
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+export WINEPREFIX="$tmp/wine" WINEARCH=win64 WINEDEBUG=-all
+# No prompts to install Wine's .NET and browser engines, which nothing here uses, and no copies of Start
+# menu entries in the host's desktop menu.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY
+must wine-prefix bash -c 'wineboot --init && timeout 300 wineserver -w'
+winPath() { winepath -w "$1" 2>/dev/null; }
+
+# --- the window suite on the offscreen platform ---
+# The test programs find the Qt and runtime DLLs through WINEPATH, and Qt finds its plugins beside its DLLs.
+# Qt's offscreen platform on Windows reads fonts with FreeType from one folder instead of asking Windows:
+# a folder with the fonts of this Wine prefix (Wine's own stand-ins and the host fonts Wine lists).
+runWindowSuite() {
+    local test=$1 gccRuntime fonts="$tmp/fonts"
+    gccRuntime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+    if [ ! -d "$fonts" ]; then
+        mkdir -p "$fonts"
+        find /usr/share/wine/fonts /usr/share/fonts/truetype -iname '*.ttf' -exec ln -sf {} "$fonts/" \;
+    fi
+    WINEPATH="$(winPath "$qt/bin");$(winPath "$gccRuntime");$(winPath /usr/x86_64-w64-mingw32/lib)" \
+        QT_QPA_PLATFORM=offscreen QT_QPA_FONTDIR="$(winPath "$fonts")" \
+        timeout 900 wine "$out/window-suite/tests/windows/$test.exe"
+}
+for test in shell_test random_window_test; do
+    step "wine-$test" runWindowSuite "$test" || true
+done
+
+# --- a virtual X display for the real Windows platform plugin ---
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$logs/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+[ -s "$tmp/display" ] || { cat "$logs/xvfb.log" >&2; echo "FAIL: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$tmp/display")"
+
+# Waits for the window titled exactly Tapsola and prints its X id.
+findWindow() {
+    local id
+    for _ in $(seq 120); do
+        id=$(xdotool search --name '^Tapsola$' 2>/dev/null | head -n 1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.5
+    done
+    fail "no window titled Tapsola appeared"
+}
+# Waits up to 20 s for a process to end; returns its exit status.
+waitEnd() {
+    local pid=$1
+    for _ in $(seq 200); do
+        kill -0 "$pid" 2>/dev/null || { wait "$pid"; return; }
+        sleep 0.1
+    done
+    fail "the program still runs 20 s after its window was closed"
+}
+key() { xdotool key --clearmodifiers "$2"; sleep 0.6; }
+
+# A keyboard-only draw on the program in folder $1: Alt+J opens the board, Alt+A starts the draw, Alt+P
+# stops it; the name box must then cover the name field beside the lit (yellow) number. Alt+F4 closes the
+# window, which must end the program.
+smokeRun() {
+    local dir=$1 shots=$2 window pid lit width height x y changed
+    mkdir -p "$shots"
+    (cd "$dir" && exec wine ./tapsola.exe) &
+    pid=$!
+    window=$(findWindow) || exit 1
+    xdotool windowfocus --sync "$window" || xdotool windowfocus "$window"
+    sleep 1
+    key "$window" alt+j
+    import -window "$window" "$shots/board.png"
+    key "$window" alt+a
+    sleep 0.5
+    key "$window" alt+p
+    sleep 1
+    import -window "$window" "$shots/drawn.png"
+
+    # The lit number: the bounding box of the yellow pixels.
+    lit=$(convert "$shots/drawn.png" -fill black +opaque 'rgb(255,255,0)' -fill white -opaque 'rgb(255,255,0)' \
+        -format '%@' info:)
+    read -r width height x y < <(echo "$lit" | sed -E 's/^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$/\1 \2 \3 \4/')
+    [ -n "${y:-}" ] && [ "$width" -gt 1 ] || fail "no lit number on the board after the draw ($lit)"
+    echo "lit number at ${width}x${height}+$x+$y"
+    # Beside it, over its name field, the name box with its prompt: that band must differ from the open
+    # board before the draw. The band is as wide as four numbers, as high as the lit number.
+    changed=$(compare -metric AE -extract "$((4 * width))x$height+$((x + width + 4))+$y" \
+        "$shots/board.png" "$shots/drawn.png" null: 2>&1) || true
+    echo "pixels changed beside the lit number: $changed"
+    [ "${changed%%.*}" -gt $((width * height / 4)) ] || fail "no name box beside the lit number"
+
+    key "$window" alt+F4
+    waitEnd "$pid" || exit 1
+    echo "the program ended when its window closed"
+}
+
+smokeFromZip() {
+    rm -rf "$tmp/unzipped"
+    unzip -q "$zip" -d "$tmp/unzipped"
+    local dir
+    dir=$(find "$tmp/unzipped" -mindepth 1 -maxdepth 1 -type d)
+    # The zip holds exactly the portable folder.
+    diff -r "$portable" "$dir" || fail "the .zip differs from the portable folder"
+    smokeRun "$dir" "$logs/smoke"
+}
+step smoke smokeFromZip || true
+
+# --- the installer ---
+installerCheck() {
+    local programs startMenu key="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tapsola"
+    local users
+    users=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public)
+    local installDir="$users/AppData/Local/Programs/Tapsola"
+    local shortcut="$users/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Tapsola.lnk"
+    # Everything on drive C: before, apart from temporary files, to compare with after the uninstall.
+    snapshot() { (cd "$WINEPREFIX/drive_c" && find . \( -path './users/*/AppData/Local/Temp' -o -path './users/*/Temp' \) -prune -o -print | sort); }
+    snapshot > "$tmp/before.txt"
+    wine reg export "$key" "$tmp/none.reg" >/dev/null 2>&1 && fail "an uninstall entry exists before installing"
+
+    wine "$installer" /S
+    timeout 120 wineserver -w
+    [ -d "$installDir" ] || fail "nothing installed in $installDir"
+    # Installed: the portable folder's files, byte for byte, and the uninstaller; nothing else.
+    diff <(cd "$portable" && find . -type f | sort) \
+         <(cd "$installDir" && find . -type f ! -name uninstall.exe | sort) || fail "installed files differ"
+    (cd "$portable" && find . -type f) | while read -r f; do
+        cmp -s "$portable/$f" "$installDir/$f" || fail "installed $f differs from the portable folder"
+    done
+    [ -f "$installDir/uninstall.exe" ] || fail "no uninstaller"
+    [ -f "$shortcut" ] || fail "no Start menu entry"
+    # The entry starts tapsola.exe and takes its icon from it: Windows keeps both as paths in the link.
+    [ "$(strings -e l "$shortcut" | grep -ci 'Programs\\Tapsola\\tapsola.exe')" -ge 1 ] \
+        || strings "$shortcut" | grep -i 'Programs\\Tapsola\\tapsola.exe' >/dev/null || fail "the Start menu entry does not start tapsola.exe"
+    wine reg export "$key" "$tmp/entry.reg" >/dev/null || fail "no uninstall entry in the registry"
+    iconv -f UTF-16LE -t UTF-8 "$tmp/entry.reg" | grep -q '"DisplayName"="Tapsola"' || fail "the uninstall entry has no name"
+    # The Start menu entry starts the program; then it is closed again.
+    (cd "$tmp" && exec wine start /wait /unix "$shortcut") &
+    local pid=$! window
+    window=$(findWindow) || exit 1
+    echo "the Start menu entry started the program"
+    key "$window" alt+F4
+    waitEnd "$pid" || exit 1
+
+    # The uninstaller runs a copy of itself from the temporary folder and returns at once: wait for Wine.
+    wine "$installDir/uninstall.exe" /S
+    timeout 120 wineserver -w
+    [ ! -e "$installDir" ] || fail "the uninstaller left $(find "$installDir" | head -n 5)"
+    [ ! -e "$shortcut" ] || fail "the uninstaller left the Start menu entry"
+    wine reg export "$key" "$tmp/left.reg" >/dev/null 2>&1 && fail "the uninstaller left the uninstall entry"
+    snapshot > "$tmp/after.txt"
+    diff "$tmp/before.txt" "$tmp/after.txt" || fail "drive C: differs after install and uninstall"
+    echo "installed, started from the Start menu and uninstalled without a trace"
+}
+step installer installerCheck || true
+
+exit $status
