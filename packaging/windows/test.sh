@@ -105,6 +105,10 @@ winPath() { winepath -w "$1" 2>/dev/null; }
 # The test programs find the Qt and runtime DLLs through WINEPATH, and Qt finds its plugins beside its DLLs.
 # Qt's offscreen platform on Windows reads fonts with FreeType from one folder instead of asking Windows:
 # a folder with the fonts of this Wine prefix (Wine's own stand-ins and the host fonts Wine lists).
+# Wine keeps the host's QT_* variables from Windows programs and passes WINEQT_* on as QT_* instead, so the
+# Qt settings carry that prefix; without it the programs ran on the Windows platform with no display.
+# Qt Test on Windows sends its plain output to the debugger (OutputDebugString) unless stderr is a
+# console; QT_FORCE_STDERR_LOGGING makes it write to stdout, into the log.
 runWindowSuite() {
     local test=$1 gccRuntime fonts="$tmp/fonts"
     gccRuntime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
@@ -113,7 +117,7 @@ runWindowSuite() {
         find /usr/share/wine/fonts /usr/share/fonts/truetype -iname '*.ttf' -exec ln -sf {} "$fonts/" \;
     fi
     WINEPATH="$(winPath "$qt/bin");$(winPath "$gccRuntime");$(winPath /usr/x86_64-w64-mingw32/lib)" \
-        QT_QPA_PLATFORM=offscreen QT_QPA_FONTDIR="$(winPath "$fonts")" \
+        WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR="$(winPath "$fonts")" WINEQT_FORCE_STDERR_LOGGING=1 \
         timeout 900 wine "$out/window-suite/tests/windows/$test.exe"
 }
 for test in shell_test random_window_test; do

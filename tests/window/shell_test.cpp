@@ -637,8 +637,11 @@ private slots:
         const QImage image = w->grab().toImage();
         const QColor middle = image.pixelColor(image.width() / 2, image.height() - 3);
         if (qobject_cast<QPushButton*>(w)) {
-            // Fusion shades a button face with a gradient: the same hue, strongly saturated.
-            QVERIFY2(qAbs(middle.hue() - colour.hue()) <= 10 && middle.saturation() >= 128, qPrintable(middle.name()));
+            // Fusion shades a button face with a gradient: the same hue, strongly saturated. The face is read
+            // left of the caption, three pixels in from the frame: a short caption's access-key underline
+            // can cross the middle (with Wine's MS Sans Serif, that of "&Ok" and "&Ei" does).
+            const QColor face = image.pixelColor(3, image.height() - 3);
+            QVERIFY2(qAbs(face.hue() - colour.hue()) <= 10 && face.saturation() >= 128, qPrintable(face.name()));
         } else {
             QCOMPARE(middle, colour);
         }
