@@ -10,6 +10,8 @@ RequestExecutionLevel user
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
 
 !define APPNAME "Tapsola"
 !define UNINSTKEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APPNAME}"
@@ -51,6 +53,13 @@ Function un.onInit
 FunctionEnd
 
 Section "Install"
+    ; A new Windows user may have no "Programs" folder yet: if the installer makes the folder that holds
+    ; the program's folder, the uninstaller removes it again (when it is empty by then).
+    ${GetParent} "$INSTDIR" $0
+    ${IfNot} ${FileExists} "$0\*.*"
+        WriteRegStr HKCU "${UNINSTKEY}" "CreatedParentFolder" "$0"
+    ${EndIf}
+
     ; The file list is made from the portable folder by build.sh, so the two downloads hold the same files.
     !define INSTALL_FILES
     !include "${FILES}"
@@ -72,6 +81,7 @@ Section "Install"
 SectionEnd
 
 Section "Uninstall"
+    ReadRegStr $0 HKCU "${UNINSTKEY}" "CreatedParentFolder"
     Delete "$SMPROGRAMS\${APPNAME}.lnk"
     DeleteRegKey HKCU "${UNINSTKEY}"
     ; Only the files the installer wrote, so nothing else in a folder the user chose is touched.
@@ -80,4 +90,7 @@ Section "Uninstall"
     !undef UNINSTALL_FILES
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
+    ${If} $0 != ""
+        RMDir "$0"
+    ${EndIf}
 SectionEnd

@@ -100,6 +100,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY
 must wine-prefix bash -c 'wineboot --init && timeout 300 wineserver -w'
 winPath() { winepath -w "$1" 2>/dev/null; }
+# Ends every Windows process of the prefix, and Wine's own, and waits until they are gone.
+endWine() { wineserver -k 2>/dev/null || true; timeout 60 wineserver -w 2>/dev/null || true; }
 
 # --- the window suite on the offscreen platform ---
 # The test programs find the Qt and runtime DLLs through WINEPATH, and Qt finds its plugins beside its DLLs.
@@ -118,13 +120,20 @@ runWindowSuite() {
     fi
     WINEPATH="$(winPath "$qt/bin");$(winPath "$gccRuntime");$(winPath /usr/x86_64-w64-mingw32/lib)" \
         WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR="$(winPath "$fonts")" WINEQT_FORCE_STDERR_LOGGING=1 \
-        timeout 900 wine "$out/window-suite/tests/windows/$test.exe"
+        timeout 900 wine "$out/window-suite/tests/windows/$test.exe" 2>&1 | tee "$tmp/$test.out"
+    # A suite that ran on another platform than offscreen, or ran no test, must not pass unseen.
+    ! grep -Eq 'Failed to create platform window|platform plugin' "$tmp/$test.out" \
+        || fail "$test did not run on the offscreen platform"
+    grep -Eq '^Totals: [1-9][0-9]* passed, 0 failed' "$tmp/$test.out" || fail "$test reported no passed tests"
 }
 for test in shell_test random_window_test; do
     step "wine-$test" runWindowSuite "$test" || true
 done
 
 # --- a virtual X display for the real Windows platform plugin ---
+# Wine's desktop process, started by the suite without a display, would serve the next programs too and
+# keep their windows off the display: end this Wine session.
+endWine
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$logs/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
@@ -139,7 +148,12 @@ findWindow() {
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.5
     done
-    fail "no window titled Tapsola appeared"
+    # Called inside $(...): the message goes to stderr, into the step's log.
+    {
+        echo "FAIL: no window titled Tapsola appeared; the display's windows:"
+        xdotool search --name . getwindowname %@ 2>&1 | head -n 20
+    } >&2
+    exit 1
 }
 # Waits up to 20 s for a process to end; returns its exit status.
 waitEnd() {
@@ -171,9 +185,14 @@ smokeRun() {
     sleep 1
     import -window "$window" "$shots/drawn.png"
 
-    # The lit number: the bounding box of the yellow pixels.
-    lit=$(convert "$shots/drawn.png" -fill black +opaque 'rgb(255,255,0)' -fill white -opaque 'rgb(255,255,0)' \
-        -format '%@' info:)
+    # The lit number: the largest area of pure yellow that the board before the draw did not have (the
+    # title and the version are yellow on both).
+    yellow() { convert "$1" -fill black +opaque 'rgb(255,255,0)' -fill white -opaque 'rgb(255,255,0)' -colorspace gray "$2"; }
+    yellow "$shots/board.png" "$tmp/board-yellow.png"
+    yellow "$shots/drawn.png" "$tmp/drawn-yellow.png"
+    lit=$(convert "$tmp/drawn-yellow.png" "$tmp/board-yellow.png" -compose minus_src -composite \
+        -define connected-components:verbose=true -connected-components 8 null: \
+        | awk '$NF == "gray(255)" { print $4, $2 }' | sort -n -r | head -n 1 | cut -d' ' -f2)
     read -r width height x y < <(echo "$lit" | sed -E 's/^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$/\1 \2 \3 \4/')
     [ -n "${y:-}" ] && [ "$width" -gt 1 ] || fail "no lit number on the board after the draw ($lit)"
     echo "lit number at ${width}x${height}+$x+$y"
@@ -199,6 +218,8 @@ smokeFromZip() {
     smokeRun "$dir" "$logs/smoke"
 }
 step smoke smokeFromZip || true
+# A failed smoke run leaves its program running, whose window the next step would find: end this Wine session.
+endWine
 
 # --- the installer ---
 installerCheck() {
@@ -235,6 +256,9 @@ installerCheck() {
     echo "the Start menu entry started the program"
     key "$window" alt+F4
     waitEnd "$pid" || exit 1
+    # "start /wait" on a link need not wait for the program itself: wait for its process to end.
+    for _ in $(seq 200); do pgrep -f 'tapsola\.exe' >/dev/null || break; sleep 0.1; done
+    ! pgrep -af 'tapsola\.exe' || fail "tapsola.exe still runs 20 s after its window was closed"
 
     # The uninstaller runs a copy of itself from the temporary folder and returns at once: wait for Wine.
     wine "$installDir/uninstall.exe" /S
