@@ -256,9 +256,8 @@ installerCheck() {
     echo "the Start menu entry started the program"
     key "$window" alt+F4
     waitEnd "$pid" || exit 1
-    # "start /wait" on a link need not wait for the program itself: wait for its process to end.
-    for _ in $(seq 200); do pgrep -f 'tapsola\.exe' >/dev/null || break; sleep 0.1; done
-    ! pgrep -af 'tapsola\.exe' || fail "tapsola.exe still runs 20 s after its window was closed"
+    # "start /wait" on a link need not wait for the program itself; the Wine session ends only after it.
+    timeout 30 wineserver -w || fail "tapsola.exe still runs 30 s after its window was closed"
 
     # The uninstaller runs a copy of itself from the temporary folder and returns at once: wait for Wine.
     wine "$installDir/uninstall.exe" /S
