@@ -166,11 +166,33 @@ waitEnd() {
 }
 key() { xdotool key --clearmodifiers "$2"; sleep 0.6; }
 
+# True when $1/drawn.png shows a number lit that $1/board.png did not, with the name box beside it.
+nameBoxBesideLitNumber() {
+    local shots=$1 lit width height x y changed
+    # The lit number: the largest area of pure yellow that the board before the draw did not have (the
+    # title and the version are yellow on both).
+    yellow() { convert "$1" -fill black +opaque 'rgb(255,255,0)' -fill white -opaque 'rgb(255,255,0)' -colorspace gray "$2"; }
+    yellow "$shots/board.png" "$tmp/board-yellow.png"
+    yellow "$shots/drawn.png" "$tmp/drawn-yellow.png"
+    lit=$(convert "$tmp/drawn-yellow.png" "$tmp/board-yellow.png" -compose minus_src -composite \
+        -define connected-components:verbose=true -connected-components 8 null: \
+        | awk '$NF == "gray(255)" { print $4, $2 }' | sort -n -r | head -n 1 | cut -d' ' -f2)
+    read -r width height x y < <(echo "$lit" | sed -E 's/^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$/\1 \2 \3 \4/')
+    if [ -z "${y:-}" ] || [ "$width" -le 1 ]; then echo "no lit number on the board ($lit)"; return 1; fi
+    echo "lit number at ${width}x${height}+$x+$y"
+    # Beside it, over its name field, the name box with its prompt: that band must differ from the open
+    # board before the draw. The band is as wide as four numbers, as high as the lit number.
+    changed=$(compare -metric AE -extract "$((4 * width))x$height+$((x + width + 4))+$y" \
+        "$shots/board.png" "$shots/drawn.png" null: 2>&1) || true
+    echo "pixels changed beside the lit number: $changed"
+    [ "${changed%%.*}" -gt $((width * height / 4)) ]
+}
+
 # A keyboard-only draw on the program in folder $1: Alt+J opens the board, Alt+A starts the draw, Alt+P
 # stops it; the name box must then cover the name field beside the lit (yellow) number. Alt+F4 closes the
 # window, which must end the program.
 smokeRun() {
-    local dir=$1 shots=$2 window pid lit width height x y changed
+    local dir=$1 shots=$2 window pid attempt
     mkdir -p "$shots"
     (cd "$dir" && exec wine ./tapsola.exe) &
     pid=$!
@@ -182,26 +204,13 @@ smokeRun() {
     key "$window" alt+a
     sleep 0.5
     key "$window" alt+p
-    sleep 1
-    import -window "$window" "$shots/drawn.png"
-
-    # The lit number: the largest area of pure yellow that the board before the draw did not have (the
-    # title and the version are yellow on both).
-    yellow() { convert "$1" -fill black +opaque 'rgb(255,255,0)' -fill white -opaque 'rgb(255,255,0)' -colorspace gray "$2"; }
-    yellow "$shots/board.png" "$tmp/board-yellow.png"
-    yellow "$shots/drawn.png" "$tmp/drawn-yellow.png"
-    lit=$(convert "$tmp/drawn-yellow.png" "$tmp/board-yellow.png" -compose minus_src -composite \
-        -define connected-components:verbose=true -connected-components 8 null: \
-        | awk '$NF == "gray(255)" { print $4, $2 }' | sort -n -r | head -n 1 | cut -d' ' -f2)
-    read -r width height x y < <(echo "$lit" | sed -E 's/^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$/\1 \2 \3 \4/')
-    [ -n "${y:-}" ] && [ "$width" -gt 1 ] || fail "no lit number on the board after the draw ($lit)"
-    echo "lit number at ${width}x${height}+$x+$y"
-    # Beside it, over its name field, the name box with its prompt: that band must differ from the open
-    # board before the draw. The band is as wide as four numbers, as high as the lit number.
-    changed=$(compare -metric AE -extract "$((4 * width))x$height+$((x + width + 4))+$y" \
-        "$shots/board.png" "$shots/drawn.png" null: 2>&1) || true
-    echo "pixels changed beside the lit number: $changed"
-    [ "${changed%%.*}" -gt $((width * height / 4)) ] || fail "no name box beside the lit number"
+    # On a busy machine the name box may come late: look again for up to 10 s.
+    for attempt in $(seq 20); do
+        sleep 0.5
+        import -window "$window" "$shots/drawn.png"
+        nameBoxBesideLitNumber "$shots" && break
+        [ "$attempt" -lt 20 ] || fail "no name box beside a lit number"
+    done
 
     key "$window" alt+F4
     waitEnd "$pid" || exit 1
