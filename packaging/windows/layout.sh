@@ -59,8 +59,10 @@ qtVersion=$(dpkg-parsechangelog -l "$qtSource/debian/changelog" -S Version)
 cp "$qtSource/debian/copyright" "$lic/$qtPackage-copyright.txt"
 cp /usr/share/common-licenses/LGPL-3 "$lic/LGPL-3.txt"
 cp /usr/share/common-licenses/GPL-3 "$lic/GPL-3.txt"
-mkdir -p "$lic/qt-build"
+mkdir -p "$lic/qt-build/qt-patches"
 cp "$here/cross-qt.sh" "$here/toolchain-mingw64.cmake" "$lic/qt-build/"
+# The shipped Qt is changed by these patches; LGPL asks that the changes travel with it.
+cp "$here"/qt-patches/*.patch "$lic/qt-build/qt-patches/"
 
 qtFiles=()
 for src in "${shipped[@]}"; do
@@ -73,7 +75,7 @@ qtFiles+=('platforms\qwindows.dll')
     echo
     echo "${qtFiles[*]}"
     echo "  Qt $qtVersion, built from the Debian source package $qtPackage $qtVersion with Debian's"
-    echo "  mingw-w64 compilers by qt-build/cross-qt.sh."
+    echo "  mingw-w64 compilers by qt-build/cross-qt.sh, with the changes in qt-build/qt-patches/."
     echo "  Licence: GNU Lesser General Public License version 3 (LGPL-3.txt, which builds on GPL-3.txt)."
     echo "  Copyright holders and the licences of the code Qt includes: $qtPackage-copyright.txt."
     echo "  Qt is shipped as separate DLLs: you may replace them with your own build of the same Qt"

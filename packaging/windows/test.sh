@@ -70,6 +70,9 @@ checkPortable() {
     for f in LGPL-3.txt GPL-3.txt qt6-base-copyright.txt gcc-mingw-w64-copyright.txt mingw-w64-copyright.txt; do
         [ -s "$portable/licenses/$f" ] || fail "licenses/$f is missing"
     done
+    for f in "$here"/qt-patches/*.patch; do
+        cmp -s "$f" "$portable/licenses/qt-build/qt-patches/${f##*/}" || fail "the Qt change ${f##*/} is not shipped"
+    done
     grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$portable/licenses/gcc-mingw-w64-copyright.txt" \
         || fail "the GCC runtime library exception is missing"
     du -sh "$portable" "$zip" "$installer"
