@@ -129,6 +129,17 @@ QList<double> horizontalLines()
     return ys;
 }
 
+// The bounding box of the pixels where two images of the same size differ.
+QRect differingPixels(const QImage& a, const QImage& b)
+{
+    QRect r;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
 // The ink of a caption: where the control painted with its text differs from the same control without it.
 QRect inkOf(QWidget* w, const std::function<void(const QString&)>& setText, const QString& text)
 {
@@ -137,12 +148,7 @@ QRect inkOf(QWidget* w, const std::function<void(const QString&)>& setText, cons
     setText(QString());
     const QImage without = deviceImage(w);
     setText(text);
-    QRect ink;
-    for (int y = 0; y < with.height(); ++y)
-        for (int x = 0; x < with.width(); ++x)
-            if (with.pixel(x, y) != without.pixel(x, y))
-                ink |= QRect(x, y, 1, 1);
-    return ink;
+    return differingPixels(with, without);
 }
 
 // The same caption drawn with nothing to clip it, at the same scale.
@@ -322,12 +328,7 @@ private slots:
             w->hide();
             const QImage hidden = deviceImage(shell.get());
             w->show();
-            QRect r;
-            for (int y = 0; y < shown.height(); ++y)
-                for (int x = 0; x < shown.width(); ++x)
-                    if (shown.pixel(x, y) != hidden.pixel(x, y))
-                        r |= QRect(x, y, 1, 1);
-            return r;
+            return differingPixels(shown, hidden);
         };
         const QRect boxPixels = paintedBy(box);
         box->hide();
