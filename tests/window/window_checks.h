@@ -14,8 +14,16 @@ namespace tapsola::test {
 // One line per difference; empty when the widgets show the model.
 QString widgetModelMismatches(const WindowShell& shell);
 
+// Destroys a window that openWindow opened. On Wayland it first lets the compositor acknowledge the last
+// frame the window sent: Qt 6.4.2's Wayland plugin handles that acknowledgement on its own thread and can
+// crash when the window goes away at the same moment (fixed upstream in Qt 6.4.3).
+struct CloseWindow {
+    void operator()(WindowShell* shell) const;
+};
+using OpenWindow = std::unique_ptr<WindowShell, CloseWindow>;
+
 // The window as the program shows it, exposed and active, so that access keys work.
-std::unique_ptr<WindowShell> openWindow(TickSource ticks);
+OpenWindow openWindow(TickSource ticks);
 
 // Runs the real event loop (so 2 ms timers keep ticking) until done() holds or the timeout passes.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
