@@ -143,7 +143,8 @@ void BM_Tmr1TickMirrorRecord(benchmark::State& state)
     WindowModel m = openBoard(25);
     for (auto _ : state) {
         onTmr1Tick(m);
-        m.controls.forEachChange([](const Change& c) { benchmark::DoNotOptimize(c); });
+        // A copy: newer Google Benchmark deprecates DoNotOptimize on a const reference.
+        m.controls.forEachChange([](Change c) { benchmark::DoNotOptimize(c); });
         m.controls.clearChanges();
     }
 }
@@ -164,7 +165,7 @@ void BM_CatchUpAfterIdle(benchmark::State& state)
     for (auto _ : state) {
         now += span;
         ticks += scheduler.catchUp(m, now, [&m](Control, Moment) {
-            m.controls.forEachChange([](const Change& c) { benchmark::DoNotOptimize(c); });
+            m.controls.forEachChange([](Change c) { benchmark::DoNotOptimize(c); });
             m.controls.clearChanges();
         });
     }

@@ -31,17 +31,25 @@ fail() { echo "FAIL: $*"; status=1; }
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
 [[ "$(field Description)" == *"order of play"* ]] || fail "Description does not say what the program does"
 
-# The dependencies come from dpkg-shlibdeps: the Qt libraries the program links, with versions.
+# The dependencies come from dpkg-shlibdeps: the Qt libraries the program links, with versions. Debian 13
+# renamed the Qt 6 library packages for the 64-bit time_t transition (libqt6core6t64); either name is the
+# same runtime library.
 depends=$(field Depends)
 for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
-    [[ ", $depends" == *", $lib (>= "[0-9]* ]] || fail "Depends lacks a versioned $lib: $depends"
+    names=("$lib")
+    [[ $lib == libqt6* ]] && names+=("${lib}t64")
+    found=0
+    for name in "${names[@]}"; do
+        [[ ", $depends" == *", $name (>= "[0-9]* ]] && found=1
+    done
+    [ $found = 1 ] || fail "Depends lacks a versioned $lib: $depends"
 done
 
 # The Wayland plugin is recommended, not required: X11 desktops run without it.
 [[ ", $(field Recommends)," == *", qt6-wayland,"* ]] || fail "Recommends lacks qt6-wayland: '$(field Recommends)'"
 [[ ", $depends" != *", qt6-wayland"* ]] || fail "Depends requires qt6-wayland: $depends"
 
-# Every dependency must be met by what is installed here, a Debian 12 system: each clause by one of its choices.
+# Every dependency must be met by what is installed on this system: each clause by one of its choices.
 IFS=',' read -r -a clauses <<<"$depends"
 for clause in "${clauses[@]}"; do
     met=0
