@@ -53,8 +53,11 @@ DISPLAY=$display XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-
 pids=("$!" "${pids[@]}")
 wait_for "${pids[0]}" test -S "$runtime/$socket" || cannot_start Weston "$runtime/weston.log"
 
-# In the background, so that a signal to this script is handled at once and stops the test too.
-env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland "$@" &
+# In the background, so that a signal to this script is handled at once and stops the test too. There is no
+# session bus here, so no desktop portal: Qt 6.8 asks one for its version at start on Wayland, and the call
+# that nobody answers is never freed (LeakSanitizer reports it), so the test tells Qt that there is none.
+env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
+    QT_NO_XDG_DESKTOP_PORTAL=1 "$@" &
 pids=("$!" "${pids[@]}")
 status=0
 wait "${pids[0]}" || status=$?
