@@ -152,7 +152,8 @@ BENCHMARK(BM_Tmr1TickMirrorRecord);
 
 // The work a click finds waiting after the shell has slept for a span with nothing moving: every Tmr1
 // tick of the span through the scheduler, each with its (empty) mirroring, as the shell delivers them.
-// Arg = the span in ms. The shell wakes once a second to keep this short; the hour shows what that saves.
+// Arg = the span in ms. The shell wakes once a second to keep this short; after a longer pause (an hour)
+// only the last TickScheduler::maxBacklog (5 s) of ticks is caught up, so the hour costs what 5 s cost.
 void BM_CatchUpAfterIdle(benchmark::State& state)
 {
     using namespace std::chrono_literals;
@@ -171,7 +172,7 @@ void BM_CatchUpAfterIdle(benchmark::State& state)
     }
     state.counters["ticks"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_CatchUpAfterIdle)->Arg(1'000)->Arg(3'600'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatchUpAfterIdle)->Arg(1'000)->Arg(5'000)->Arg(3'600'000)->Unit(benchmark::kMillisecond);
 
 // One display frame of a spin: the 8 or 9 ticks of each timer due in 1/60 s, each spin tick mirrored.
 void BM_CatchUpOneSpinFrame(benchmark::State& state)

@@ -32,6 +32,14 @@ void TickScheduler::follow(const WindowModel& m, Moment now)
     }
 }
 
+void TickScheduler::dropBacklog(Moment now)
+{
+    const Moment oldest = now - maxBacklog;
+    for (int k = 0; k < timerCount; ++k)
+        if (due_[k] && *due_[k] <= oldest)
+            *due_[k] += ((oldest - *due_[k]) / intervals_[k] + 1) * intervals_[k];
+}
+
 int TickScheduler::earliest() const
 {
     int best = -1;

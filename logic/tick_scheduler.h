@@ -26,13 +26,21 @@ public:
     // The event loop starts at `now`: the timers that the model has on are due one interval later.
     void start(const WindowModel& m, Moment now);
 
-    // Delivers in due-time order every tick due at or before `now`, each as tick(m, timer) followed by
-    // afterTick(timer, its due moment), and reads the timers from the model again after each. Ticks due together come
-    // Tmr1, Tmr2, Tmr3. None is dropped, however far behind: each one moves the random source. Returns
-    // the number of ticks delivered.
+    // The longest stretch of ticks that one catch-up delivers. The shell wakes at least once a second, and
+    // a busy machine may hold it back a few seconds more; a longer gap means that the process was stopped
+    // or the machine slept, and then the ticks due before the last maxBacklog are dropped, as a toolkit
+    // timer drops the ticks it missed. Delivering them would cost the window a burst that grows with the
+    // pause (about 0.2 ms per second of it) and show nothing: only the latest state is ever drawn.
+    static constexpr Moment maxBacklog = std::chrono::seconds(5);
+
+    // Delivers in due-time order every tick due at or before `now` and after `now - maxBacklog`, each as
+    // tick(m, timer) followed by afterTick(timer, its due moment), and reads the timers from the model again
+    // after each. Ticks due together come Tmr1, Tmr2, Tmr3. Within maxBacklog none is dropped, however
+    // late the shell: each one moves the random source. Returns the number of ticks delivered.
     template <typename AfterTick>
     std::int64_t catchUp(WindowModel& m, Moment now, AfterTick&& afterTick)
     {
+        dropBacklog(now);
         std::int64_t delivered = 0;
         for (int k = earliest(); k >= 0 && *due_[k] <= now; k = earliest()) {
             const Moment at = *due_[k];
@@ -65,6 +73,9 @@ private:
     static constexpr Control timerAt(int k) { return static_cast<Control>(static_cast<int>(Control::Tmr1) + k); }
     // The timer with the earliest due time, the lowest index among equals; -1 when none runs.
     int earliest() const;
+    // Moves each running timer past its ticks due at or before now - maxBacklog, in whole intervals, so
+    // that it keeps its phase; a timer due once (Tmr3) still ticks once.
+    void dropBacklog(Moment now);
 
     std::array<Moment, timerCount> intervals_;
     std::array<std::optional<Moment>, timerCount> due_{};

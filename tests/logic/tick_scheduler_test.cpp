@@ -145,7 +145,8 @@ TEST(TickScheduler, Tmr3TicksOncePerSwitchOn)
     ASSERT_TRUE(d.click({Control::Cmdok}, 2s));
     ASSERT_TRUE(d.click(Lblnro(d.m.targetSlot == 0 ? 1 : 0), 3s));
     ASSERT_TRUE(d.click({Control::Cmdyes}, 3s + 1ms));
-    d.catchUp(1h);
+    // As long as one catch-up delivers whole: and no second tick in all that time.
+    d.catchUp(3s + TickScheduler::maxBacklog);
 
     std::vector<Moment> placements;
     for (const Operation& op : d.log)
@@ -181,18 +182,86 @@ TEST(TickScheduler, AStopBeforeTheFirstSpinTickLeavesTheSpinRunning)
     EXPECT_FALSE(d.scheduler.running(Control::Tmr2));
 }
 
-// Nothing is dropped however long the shell slept: every Tmr1 tick of an hour moves the random source.
-TEST(TickScheduler, CatchesUpOnAnHourOfTicks)
+// After a pause (the process stopped, the machine asleep) one catch-up delivers the ticks of the last
+// maxBacklog only, each timer in its own phase: the cost of the first frame after the pause no longer
+// grows with it. Within maxBacklog every tick comes, and what runs goes on running.
+struct GapCase {
+    const char* name;
+    int clicks;  // 0: idle; 1: Cmdstart at 1 ms, a spin runs; 2: and Cmdstop at 5 ms, Tmr3 due at 25 ms
+    Moment gap;  // from the last click (or the start) to the catch-up
+    std::array<std::int64_t, 3> ticks; // of Tmr1, Tmr2 and Tmr3 in that catch-up
+};
+
+std::ostream& operator<<(std::ostream& out, const GapCase& c) { return out << c.name; }
+
+class AfterAGap : public testing::TestWithParam<GapCase> {};
+
+TEST_P(AfterAGap, OnlyTheLastBacklogIsDelivered)
+{
+    const GapCase& c = GetParam();
+    Driven d(test::openBoardModel(25));
+    Moment last{};
+    if (c.clicks >= 1) {
+        ASSERT_TRUE(d.click({Control::Cmdstart}, last = 1ms));
+    }
+    if (c.clicks >= 2) {
+        ASSERT_TRUE(d.click({Control::Cmdstop}, last = 5ms));
+    }
+    const std::size_t before = d.log.size();
+    const Moment now = last + c.gap;
+    d.catchUp(now);
+
+    std::array<std::int64_t, 3> ticks{};
+    for (std::size_t k = before; k < d.log.size(); ++k) {
+        const Operation& op = d.log[k];
+        ASSERT_TRUE(op.isTick);
+        EXPECT_GT(op.at, now - TickScheduler::maxBacklog) << op;
+        ++ticks[static_cast<std::size_t>(static_cast<int>(op.ref.control) - static_cast<int>(Control::Tmr1))];
+    }
+    EXPECT_EQ(ticks, c.ticks);
+    // The timers keep their phase (every 2 ms from their switch-on) and go on: a spin still spins.
+    const std::optional<Moment> tmr1 = d.scheduler.due(Control::Tmr1);
+    ASSERT_TRUE(tmr1.has_value());
+    EXPECT_GT(*tmr1, now);
+    EXPECT_EQ(*tmr1 % intervals[0], Moment::zero());
+    EXPECT_EQ(d.scheduler.running(Control::Tmr2), c.clicks == 1);
+    if (c.clicks == 1) {
+        EXPECT_GT(*d.scheduler.due(Control::Tmr2), now);
+        EXPECT_EQ((*d.scheduler.due(Control::Tmr2) - 1ms) % intervals[1], Moment::zero());
+    }
+    EXPECT_FALSE(d.scheduler.running(Control::Tmr3));
+}
+
+constexpr Moment day = std::chrono::hours(24);
+
+INSTANTIATE_TEST_SUITE_P(
+    Scheduler, AfterAGap,
+    testing::Values(GapCase{"AFrameIdle", 0, frame, {8, 0, 0}},
+                    GapCase{"ASecondIdle", 0, 1s, {500, 0, 0}},
+                    GapCase{"TheWholeBacklogIdle", 0, TickScheduler::maxBacklog, {2500, 0, 0}},
+                    GapCase{"JustBeyondItIdle", 0, TickScheduler::maxBacklog + 2ms, {2500, 0, 0}},
+                    GapCase{"AnHourIdle", 0, 1h, {2500, 0, 0}},
+                    GapCase{"ADayIdle", 0, day, {2500, 0, 0}},
+                    GapCase{"AFrameSpinning", 1, frame, {8, 8, 0}},
+                    GapCase{"ASecondSpinning", 1, 1s, {500, 500, 0}},
+                    GapCase{"AnHourSpinning", 1, 1h, {2500, 2500, 0}},
+                    GapCase{"ADaySpinning", 1, day, {2500, 2500, 0}},
+                    GapCase{"ASecondAfterAStop", 2, 1s, {500, 0, 1}},
+                    GapCase{"ADayAfterAStop", 2, day, {2500, 0, 1}}),
+    [](const testing::TestParamInfo<GapCase>& info) { return std::string(info.param.name); });
+
+// Within the backlog a catch-up is exact however late: ticks come as perfect timers give them.
+TEST(TickScheduler, CatchesUpOnTheWholeBacklogExactly)
 {
     Driven d(test::openBoardModel(25));
     WindowModel expected = d.m;
-    const std::int64_t delivered =
-        d.scheduler.catchUp(d.m, 1h, [](Control timer, Moment) { EXPECT_EQ(timer, Control::Tmr1); });
-    EXPECT_EQ(delivered, 1'800'000);
-    for (int k = 0; k < 1'800'000; ++k)
+    const std::int64_t delivered = d.scheduler.catchUp(d.m, TickScheduler::maxBacklog,
+                                                       [](Control timer, Moment) { EXPECT_EQ(timer, Control::Tmr1); });
+    EXPECT_EQ(delivered, 2500);
+    for (int k = 0; k < 2500; ++k)
         onTmr1Tick(expected);
     EXPECT_TRUE(d.m == expected);
-    EXPECT_EQ(d.scheduler.due(Control::Tmr1), Moment(1h) + Moment(2ms));
+    EXPECT_EQ(d.scheduler.due(Control::Tmr1), TickScheduler::maxBacklog + Moment(2ms));
 }
 
 // The shell wakes for what a person sees: frames counted from the switch-on of Tmr2, Tmr3's tick, and
@@ -310,7 +379,7 @@ private:
 
 // What the shell does next. Clicks pick among the controls that the window would deliver at that moment;
 // a wakeup comes at the moment the scheduler asked for, late by up to 50 ms or early by up to 5 ms;
-// an idle gap is the shell not running at all for seconds.
+// an idle gap is the shell not running at all for seconds, up to the backlog that a catch-up delivers whole.
 struct Step {
     enum Kind : std::uint8_t { Click, Wake, Idle } kind;
     Moment gap;   // Click and Idle: time since the last step
@@ -352,7 +421,7 @@ struct Arbitrary<tapsola::Step> {
         const auto kind = gen::weightedElement<Step::Kind>({{5, Step::Click}, {6, Step::Wake}, {1, Step::Idle}});
         return gen::mapcat(kind, [microseconds](Step::Kind k) {
             // Clicks mostly within a few ms of each other, around the spin's 2 ms grid; idle gaps of seconds.
-            const auto gap = k == Step::Idle ? microseconds(1'000'000, 20'000'001)
+            const auto gap = k == Step::Idle ? microseconds(1'000'000, 5'000'001)
                                              : gen::weightedOneOf<Moment>({{3, microseconds(0, 3'001)},
                                                                            {1, microseconds(0, 100'001)}});
             return gen::construct<Step>(gen::just(k), gap, microseconds(-5'000, 50'001),
