@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 namespace tapsola {
@@ -28,11 +29,9 @@ struct HeldMessage {
     QString text;
 };
 
-std::vector<HeldMessage>& heldMessages()
-{
-    static std::vector<HeldMessage> held;
-    return held;
-}
+// The platform may log from its own threads (Wayland's event thread) while the application is built.
+std::mutex heldLock;
+std::vector<HeldMessage> held;
 
 // The keys of the platform plugins that Qt would look in, read from their metadata without loading them.
 QStringList platformPlugins()
@@ -86,7 +85,8 @@ QString startupProblem()
 void guardedHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type != QtFatalMsg) {
-        heldMessages().push_back({type, context.file, context.line, context.function, context.category, text});
+        const std::lock_guard lock(heldLock);
+        held.push_back({type, context.file, context.line, context.function, context.category, text});
         return;
     }
     std::fprintf(stderr, "tapsola: cannot start: %s\n", qUtf8Printable(startupProblem()));
@@ -105,9 +105,13 @@ void guardStartup()
 void startupDone()
 {
     qInstallMessageHandler(nullptr);
-    for (const HeldMessage& m : heldMessages())
+    std::vector<HeldMessage> messages;
+    {
+        const std::lock_guard lock(heldLock);
+        messages.swap(held);
+    }
+    for (const HeldMessage& m : messages)
         qt_message_output(m.type, QMessageLogContext(m.file, m.line, m.function, m.category), m.text);
-    heldMessages().clear();
 }
 
 } // namespace tapsola
