@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "operations.h"
+#include "shown_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -337,8 +338,9 @@ void WindowShell::buildTextBox(const ControlDesign& d)
     box->setGeometry(pixelRect(d.left, d.top, d.width, d.height));
     box->setVisible(d.visible);
     // The operator's typing is the model's Text; textEdited is not emitted when the model sets the text.
-    connect(box, &QLineEdit::textEdited, this,
-            [this](const QString& text) { model_.controls.setTypedText(text.toStdString()); });
+    // It is copied only when an operation or a reader needs it, so that a key in a long name costs no more
+    // than Qt's own line edit.
+    connect(box, &QLineEdit::textEdited, this, [this] { typedPending_ = true; });
     widgets_[static_cast<int>(d.ref.control)][0] = box;
 }
 
@@ -376,6 +378,21 @@ QWidget* WindowShell::widget(ControlRef r) const
     if (r.index < 0 || static_cast<std::size_t>(r.index) >= members.size())
         return nullptr;
     return members[static_cast<std::size_t>(r.index)];
+}
+
+const WindowModel& WindowShell::model() const
+{
+    // Reading the model is no change to it: the typed text is the model's already, only not yet copied.
+    const_cast<WindowShell*>(this)->syncTypedText();
+    return model_;
+}
+
+void WindowShell::syncTypedText()
+{
+    if (!typedPending_)
+        return;
+    typedPending_ = false;
+    model_.controls.setTypedText(static_cast<QLineEdit*>(widget({Control::Txtnimi}))->text().toStdString());
 }
 
 Moment WindowShell::now() const
@@ -430,6 +447,7 @@ void WindowShell::catchUp(Moment moment)
 {
     if (closed_)
         return;
+    syncTypedText();
     startTimers();
     scheduler_.catchUp(model_, moment, [this](Control, Moment) { mirror(); });
 }
@@ -480,6 +498,7 @@ void WindowShell::deliverTick(Control t)
 {
     if (closed_ || !timerOn(model_, t))
         return;
+    syncTypedText();
     tick(model_, t);
     mirror();
     showColours();
@@ -530,7 +549,13 @@ void WindowShell::apply(const Change& change)
             coloursToShow_.push_back(label);
         break;
     }
-    case Property::Caption: static_cast<QLabel*>(widget(r))->setText(QString::fromStdString(c.caption(r))); break;
+    case Property::Caption: {
+        // Only what can be seen of a name is laid out and painted: a pasted name of a million characters
+        // then costs nothing more after its commit. The model keeps the whole name.
+        auto* label = static_cast<QLabel*>(widget(r));
+        label->setText(shownText(*label, QString::fromStdString(c.caption(r))));
+        break;
+    }
     case Property::Left:
     case Property::Top: widget(r)->move(pixels(c.left(r)), pixels(c.top(r))); break;
     case Property::Text: static_cast<QLineEdit*>(widget(r))->setText(QString::fromStdString(c.txtnimiText())); break;

@@ -35,7 +35,8 @@ public:
     // Shows the window centred on its screen with the focus on the first visible control of the tab order.
     void showCentred();
 
-    const WindowModel& model() const { return model_; }
+    // The model, with the text typed into the name box so far.
+    const WindowModel& model() const;
     // The widget of a label, push button, the text box or a line; nullptr for timers.
     QWidget* widget(ControlRef r) const;
     // Whether the shell delivers ticks of the timer: it has due times for it.
@@ -70,6 +71,8 @@ private:
     void buildTextBox(const layout::ControlDesign& d);
     void setTabOrder();
 
+    // Copies the name box's text into the model if it was edited since the last copy.
+    void syncTypedText();
     void deliverClick(ControlRef r);
     void deliverTick(Control timer);
     // Delivers every tick due by now, each followed by its mirroring.
@@ -93,6 +96,7 @@ private:
     WindowModel model_;
     TickSource ticks_;
     bool closed_ = false;
+    bool typedPending_ = false; // the name box was edited since its text was last copied into the model
     bool started_ = false;
     long widgetUpdates_ = 0;
     long wakeups_ = 0;

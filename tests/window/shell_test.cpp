@@ -707,7 +707,7 @@ private slots:
         QTest::newRow("entity") << QStringLiteral("a &lt; b");
         QTest::newRow("empty") << QString();
         QTest::newRow("prompt left as is") << QStringLiteral("Syötä nimi ja klikkaa ok");
-        QTest::newRow("very long") << QString(400, QLatin1Char('W'));
+        QTest::newRow("longer than the label") << QString(250, QLatin1Char('W'));
         QTest::newRow("unicode") << QStringLiteral("Åsa Öhman, Ñoño, 李小龍, Ελένη, 😀");
     }
 
@@ -731,6 +731,7 @@ private slots:
         QCOMPARE(box->text(), name);
         QCOMPARE(QString::fromStdString(shell->model().controls.txtnimiText()), name);
         clickControl(*shell, {Control::Cmdok});
+        QCOMPARE(QString::fromStdString(shell->model().controls.caption(Lblnimi(6))), name);
         QLabel* slot = label(*shell, Lblnimi(6));
         QCOMPARE(slot->text(), name);
         QCOMPARE(slot->textFormat(), Qt::PlainText);
@@ -743,6 +744,55 @@ private slots:
                      qPrintable(QStringLiteral("hint %1, literal %2").arg(slot->sizeHint().width()).arg(literal)));
         }
         CHECK_MIRROR(*shell);
+    }
+
+    void longNamesKeepEveryPixel_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("cut"); // 1: the label holds only a part; 0: all of it; -1: either
+        auto times = [](const QString& s, int n) { return s.repeated(n); };
+        QTest::newRow("Finnish words, 100 k") << times(QStringLiteral("Äijälä "), 15'000).left(100'000) << 1;
+        QTest::newRow("one letter, 300 k") << QString(300'000, QLatin1Char('W')) << 1;
+        QTest::newRow("a space, then narrow letters") << QStringLiteral(" ") + QString(20'000, QLatin1Char('i')) << 1;
+        QTest::newRow("combining accents") << times(QStringLiteral("e\u0301\u0323"), 30'000) << 1;
+        QTest::newRow("emoji (surrogate pairs)") << times(QStringLiteral("😀🎲"), 20'000) << 1;
+        QTest::newRow("Chinese") << times(QStringLiteral("李小龍"), 20'000) << 1;
+        QTest::newRow("Latin, then Hebrew far out") << times(QStringLiteral("Anna "), 400) + times(QStringLiteral("שלום "), 9'000) << 1;
+        QTest::newRow("Latin, then Hebrew early") << QStringLiteral("Anna שלום ") + QString(9'000, QLatin1Char('x')) << 0;
+        QTest::newRow("Arabic") << times(QStringLiteral("سلام "), 20'000) << 0;
+        QTest::newRow("digits, then Arabic") << QStringLiteral("12 ") + times(QStringLiteral("سلام "), 2'000) << 0;
+        QTest::newRow("a line break") << QStringLiteral("Anna\u2028") + QString(9'000, QLatin1Char('x')) << 0;
+        QTest::newRow("long accent clusters") << times(QStringLiteral("a") + QString(100, QChar(0x0301)), 3'000) << -1;
+    }
+
+    // A pasted name of any length: the model keeps all of it, the label lays out only what can be seen, and
+    // the label's picture is the picture of the whole name, pixel for pixel.
+    void longNamesKeepEveryPixel()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, cut);
+        auto shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        clickControl(*shell, Lblnro(6));
+        clickControl(*shell, {Control::Cmdyes});
+        shell->fireTick(Control::Tmr3);
+        auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
+        box->setFocus();
+        box->selectAll();
+        box->insert(name);
+        QCOMPARE(box->text(), name);
+        clickControl(*shell, {Control::Cmdok});
+        QCOMPARE(QString::fromStdString(shell->model().controls.caption(Lblnimi(6))), name);
+        CHECK_MIRROR(*shell);
+        QLabel* slot = label(*shell, Lblnimi(6));
+        QVERIFY(name.startsWith(slot->text()));
+        if (cut == 1)
+            QVERIFY2(slot->text().size() < 2'000, qPrintable(QString::number(slot->text().size())));
+        else if (cut == 0)
+            QCOMPARE(slot->text().size(), name.size());
+        const QImage shown = slot->grab().toImage();
+        slot->setText(name);
+        QCOMPARE(shown, slot->grab().toImage());
     }
 
     void everyFixedCaptionFitsItsControl()

@@ -1,6 +1,7 @@
 #include "window_checks.h"
 
 #include "layout.h"
+#include "shown_text.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -100,8 +101,9 @@ QString widgetModelMismatches(const WindowShell& shell)
             }
         }
         if (r.control == Control::Lblnimi || r.control == Control::Lblpelaajat2) {
-            const QString got = static_cast<QLabel*>(w)->text();
-            const QString want = QString::fromStdString(c.caption(r));
+            const auto* label = static_cast<QLabel*>(w);
+            const QString got = label->text();
+            const QString want = shownText(*label, QString::fromStdString(c.caption(r)));
             if (got != want)
                 report(r, QStringLiteral("caption \"%1\", model \"%2\"").arg(got, want));
         }

@@ -1,0 +1,230 @@
+// What the window costs per click and per key: from a real input event to the repainted window, on the
+// widgets as the program builds them, with the tick clock held still so that no timer interferes.
+//
+//  - Every click the operator makes during an evening, at 25 and at 100 players side by side: Start,
+//    Stop, the name box opening, the commit, a slot click and each prompt's answer, the restart and the
+//    board opening again. Each round starts from an empty board.
+//  - A long name: its paste into the box, one key typed at its end, its commit, and the next Start and
+//    restart with the name on the board; beside it, the same key in a bare QLineEdit holding the same text,
+//    which is what Qt's line edit costs by itself.
+//
+// Times are wall clock (the event and every event it posts, paint included), so run it on a quiet
+// machine; medians and 99th percentiles over the rounds. Nothing here is asserted.
+//
+// Usage: tapsola_shell_bench [ROUNDS] [LONGEST_NAME]   (defaults 200 and 1000000; Qt's offscreen platform
+// unless QT_QPA_PLATFORM says otherwise)
+
+#include "shell.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tapsola;
+
+// Lets every posted event and repaint run.
+void settle()
+{
+    for (int k = 0; k < 3; ++k) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Milliseconds from the action to the window repainted.
+double timed(const std::function<void()>& action)
+{
+    settle();
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    settle();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+void clickControl(WindowShell& shell, ControlRef r)
+{
+    QWidget* w = shell.widget(r);
+    const QPoint p = w->mapTo(&shell, w->rect().center());
+    QTest::mouseClick(shell.windowHandle(), Qt::LeftButton, Qt::NoModifier, p);
+}
+
+struct Figures {
+    double median;
+    double p99;
+};
+
+Figures figures(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    auto at = [&samples](double q) {
+        const auto k = static_cast<std::size_t>(q * static_cast<double>(samples.size() - 1) + 0.5);
+        return samples[k];
+    };
+    return {at(0.5), at(0.99)};
+}
+
+using Samples = std::map<std::string, std::vector<double>>;
+
+// The click names in the order the table shows them.
+const std::vector<std::string> clickNames = {
+    "Start (Cmdstart)",        "Stop (Cmdstop)",          "name box opens (Tmr3 tick)", "commit (Cmdok)",
+    "taken slot (Lblnro)",     "take back (Cmdyes2)",     "free slot (Lblnimi)",        "decline (Cmdno)",
+    "free slot (Lblnro)",      "give by hand (Cmdyes)",   "restart (Lblalusta)",        "open board (Cmdcont)",
+};
+
+WindowShell* openShell(int players)
+{
+    auto* shell = new WindowShell(TickSource::Manual);
+    shell->showCentred();
+    if (!QTest::qWaitForWindowExposed(shell))
+        std::fprintf(stderr, "window not exposed\n");
+    shell->activateWindow();
+    settle();
+    if (players == 100)
+        clickControl(*shell, Cmdmaara(3));
+    while (shell->model().playerCount > players)
+        clickControl(*shell, {Control::Cmdless});
+    clickControl(*shell, {Control::Cmdcont});
+    settle();
+    return shell;
+}
+
+Samples measureClicks(int players, int rounds)
+{
+    Samples s;
+    WindowShell* shell = openShell(players);
+    auto click = [&](const std::string& name, ControlRef r) {
+        s[name].push_back(timed([&] { clickControl(*shell, r); }));
+    };
+    for (int round = 0; round < rounds; ++round) {
+        click("Start (Cmdstart)", {Control::Cmdstart});
+        shell->fireTick(Control::Tmr2);
+        settle();
+        click("Stop (Cmdstop)", {Control::Cmdstop});
+        s["name box opens (Tmr3 tick)"].push_back(timed([&] { shell->fireTick(Control::Tmr3); }));
+        const int drawn = shell->model().targetSlot;
+        click("commit (Cmdok)", {Control::Cmdok});
+        click("taken slot (Lblnro)", Lblnro(drawn));
+        click("take back (Cmdyes2)", {Control::Cmdyes2});
+        click("free slot (Lblnimi)", Lblnimi(drawn));
+        click("decline (Cmdno)", {Control::Cmdno});
+        click("free slot (Lblnro)", Lblnro(drawn));
+        click("give by hand (Cmdyes)", {Control::Cmdyes});
+        shell->fireTick(Control::Tmr3);
+        clickControl(*shell, {Control::Cmdok});
+        click("restart (Lblalusta)", {Control::Lblalusta});
+        if (players == 100)
+            clickControl(*shell, Cmdmaara(3));
+        click("open board (Cmdcont)", {Control::Cmdcont});
+    }
+    if (shell->model().playerCount != players)
+        std::fprintf(stderr, "the rounds ended with %d players, not %d\n", shell->model().playerCount, players);
+    delete shell;
+    return s;
+}
+
+void printClicks(int rounds)
+{
+    const Samples at25 = measureClicks(25, rounds);
+    const Samples at100 = measureClicks(100, rounds);
+    std::printf("### Clicks, %d rounds (ms from the input event to the repainted window)\n\n", rounds);
+    std::printf("| Click | 25 players median / p99 | 100 players median / p99 | 100/25 (medians) |\n");
+    std::printf("|---|---|---|---|\n");
+    for (const std::string& name : clickNames) {
+        const Figures a = figures(at25.at(name));
+        const Figures b = figures(at100.at(name));
+        std::printf("| %s | %.3f / %.3f | %.3f / %.3f | %.2f |\n", name.c_str(), a.median, a.p99, b.median, b.p99,
+                    b.median / a.median);
+    }
+    std::printf("\n");
+}
+
+// A name of `length` characters as one paste would give it: words of Finnish letters and spaces.
+QString longName(int length)
+{
+    const QString word = QStringLiteral("Äijälä ");
+    QString name;
+    name.reserve(length);
+    while (name.size() < length)
+        name += word;
+    name.truncate(length);
+    return name;
+}
+
+void printLongName(int length, int keys)
+{
+    const QString name = longName(length);
+    WindowShell* shell = openShell(25);
+    clickControl(*shell, {Control::Cmdstart});
+    shell->fireTick(Control::Tmr2);
+    clickControl(*shell, {Control::Cmdstop});
+    shell->fireTick(Control::Tmr3);
+    settle();
+    auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
+    clickControl(*shell, {Control::Txtnimi});
+    box->selectAll();
+    const double paste = timed([&] { box->insert(name); });
+    std::vector<double> keyTimes;
+    for (int k = 0; k < keys; ++k)
+        keyTimes.push_back(timed([&] { QTest::keyClick(box, Qt::Key_X); }));
+    const double commit = timed([&] { clickControl(*shell, {Control::Cmdok}); });
+    const double start = timed([&] { clickControl(*shell, {Control::Cmdstart}); });
+    shell->fireTick(Control::Tmr2);
+    const double stop = timed([&] { clickControl(*shell, {Control::Cmdstop}); });
+    shell->fireTick(Control::Tmr3);
+    const double commitNext = timed([&] { clickControl(*shell, {Control::Cmdok}); });
+    const double restart = timed([&] { clickControl(*shell, {Control::Lblalusta}); });
+
+    // The same keys in a bare line edit of the same size and font with the same text.
+    QLineEdit bare;
+    bare.setFont(box->font());
+    bare.setMaxLength(box->maxLength());
+    bare.resize(box->size());
+    delete shell;
+    bare.show();
+    bare.activateWindow();
+    if (!QTest::qWaitForWindowActive(&bare))
+        std::fprintf(stderr, "bare line edit not active\n");
+    bare.setFocus();
+    bare.selectAll();
+    bare.insert(name);
+    settle();
+    std::vector<double> bareTimes;
+    for (int k = 0; k < keys; ++k)
+        bareTimes.push_back(timed([&] { QTest::keyClick(&bare, Qt::Key_X); }));
+
+    std::printf("| %d | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", length, paste,
+                figures(keyTimes).median, figures(bareTimes).median, commit, start, stop, commitNext, restart);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int longest = argc > 2 ? std::atoi(argv[2]) : 1'000'000;
+    printClicks(rounds);
+
+    std::printf("### A long name (ms; a key is the median of 5)\n\n");
+    std::printf("| Characters | paste | key in the box | key in a bare QLineEdit | commit | next Start | next Stop "
+                "| next commit | restart |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    for (int length = 10'000; length <= longest; length *= 10)
+        printLongName(length, 5);
+    return 0;
+}
