@@ -42,15 +42,36 @@ void settle()
     }
 }
 
+// Counts the window's paint passes: one UpdateRequest each, whatever widgets it paints.
+class RepaintCounter : public QObject {
+public:
+    RepaintCounter() { qApp->installEventFilter(this); }
+    long count = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::UpdateRequest && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            ++count;
+        return false;
+    }
+};
+
+RepaintCounter* repaints = nullptr;
+long lastRepaints = 0; // paint passes of the last timed action
+
 // Milliseconds from the action to the window repainted.
 double timed(const std::function<void()>& action)
 {
     settle();
+    const long before = repaints->count;
     QElapsedTimer timer;
     timer.start();
     action();
     settle();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    lastRepaints = repaints->count - before;
+    return ms;
 }
 
 void clickControl(WindowShell& shell, ControlRef r)
@@ -76,6 +97,8 @@ Figures figures(std::vector<double> samples)
 }
 
 using Samples = std::map<std::string, std::vector<double>>;
+// The most paint passes of the window that one click of each kind caused.
+std::map<std::string, long> mostRepaints;
 
 // The click names in the order the table shows them.
 const std::vector<std::string> clickNames = {
@@ -105,15 +128,17 @@ Samples measureClicks(int players, int rounds)
 {
     Samples s;
     WindowShell* shell = openShell(players);
-    auto click = [&](const std::string& name, ControlRef r) {
-        s[name].push_back(timed([&] { clickControl(*shell, r); }));
+    auto record = [&](const std::string& name, double ms) {
+        s[name].push_back(ms);
+        mostRepaints[name] = std::max(mostRepaints[name], lastRepaints);
     };
+    auto click = [&](const std::string& name, ControlRef r) { record(name, timed([&] { clickControl(*shell, r); })); };
     for (int round = 0; round < rounds; ++round) {
         click("Start (Cmdstart)", {Control::Cmdstart});
         shell->fireTick(Control::Tmr2);
         settle();
         click("Stop (Cmdstop)", {Control::Cmdstop});
-        s["name box opens (Tmr3 tick)"].push_back(timed([&] { shell->fireTick(Control::Tmr3); }));
+        record("name box opens (Tmr3 tick)", timed([&] { shell->fireTick(Control::Tmr3); }));
         const int drawn = shell->model().targetSlot;
         click("commit (Cmdok)", {Control::Cmdok});
         click("taken slot (Lblnro)", Lblnro(drawn));
@@ -140,13 +165,13 @@ void printClicks(int rounds)
     const Samples at25 = measureClicks(25, rounds);
     const Samples at100 = measureClicks(100, rounds);
     std::printf("### Clicks, %d rounds (ms from the input event to the repainted window)\n\n", rounds);
-    std::printf("| Click | 25 players median / p99 | 100 players median / p99 | 100/25 (medians) |\n");
-    std::printf("|---|---|---|---|\n");
+    std::printf("| Click | 25 players median / p99 | 100 players median / p99 | 100/25 (medians) | paint passes |\n");
+    std::printf("|---|---|---|---|---|\n");
     for (const std::string& name : clickNames) {
         const Figures a = figures(at25.at(name));
         const Figures b = figures(at100.at(name));
-        std::printf("| %s | %.3f / %.3f | %.3f / %.3f | %.2f |\n", name.c_str(), a.median, a.p99, b.median, b.p99,
-                    b.median / a.median);
+        std::printf("| %s | %.3f / %.3f | %.3f / %.3f | %.2f | %ld |\n", name.c_str(), a.median, a.p99, b.median,
+                    b.p99, b.median / a.median, mostRepaints.at(name));
     }
     std::printf("\n");
 }
@@ -216,6 +241,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    RepaintCounter counter;
+    repaints = &counter;
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
     const int longest = argc > 2 ? std::atoi(argv[2]) : 1'000'000;
     printClicks(rounds);

@@ -234,9 +234,36 @@ WindowShell::WindowShell(TickSource ticks)
 
 WindowShell::~WindowShell() = default;
 
+namespace {
+
+// The slot labels and the grid lines: the board, which most operations change as a whole.
+bool onBoard(ControlRef r)
+{
+    return r.control == Control::Lblnro || r.control == Control::Lblnimi || r.control == Control::Line1;
+}
+
+QRect designRect(const ControlDesign& d)
+{
+    if (d.kind == ControlKind::Line)
+        return QRect(QPoint(pixels(d.x1), pixels(d.y1)), QPoint(pixels(d.x2), pixels(d.y2))).normalized();
+    return pixelRect(d.left, d.top, d.width, d.height);
+}
+
+} // namespace
+
 void WindowShell::buildWidgets()
 {
+    // The board's controls live in one transparent widget, so that many of them can be shown at once.
+    QRect boardRect;
+    for (const ControlDesign& d : layout::controlDesigns())
+        if (onBoard(d.ref))
+            boardRect |= designRect(d);
     for (const ControlDesign& d : layout::controlDesigns()) {
+        if (onBoard(d.ref) && board_ == nullptr) {
+            board_ = new QWidget(this);
+            board_->setObjectName(QStringLiteral("board"));
+            board_->setGeometry(boardRect);
+        }
         auto& members = widgets_[static_cast<int>(d.ref.control)];
         members.resize(static_cast<std::size_t>(arraySize(d.ref.control)), nullptr);
         switch (d.kind) {
@@ -256,7 +283,10 @@ void WindowShell::buildLabel(const ControlDesign& d)
         ref.control == Control::Lblalusta || ref.control == Control::Lblnro || ref.control == Control::Lblnimi;
     const bool slot = ref.control == Control::Lblnro || ref.control == Control::Lblnimi;
     auto onClick = [this, ref] { deliverClick(ref); };
-    QLabel* label = slot ? new SlotLabel(this, onClick) : clickable ? new ClickableLabel(this, onClick) : new QLabel(this);
+    QWidget* parent = slot ? board_ : this;
+    QLabel* label = slot        ? new SlotLabel(parent, onClick)
+                    : clickable ? new ClickableLabel(parent, onClick)
+                                : new QLabel(parent);
     label->setObjectName(QString::fromStdString(layout::objectName(ref)));
     // Names are shown exactly as typed: no markup, no links, no images, and "&" is just a character.
     label->setTextFormat(Qt::PlainText);
@@ -276,7 +306,7 @@ void WindowShell::buildLabel(const ControlDesign& d)
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
         label->setLineWidth(1);
     }
-    label->setGeometry(pixelRect(d.left, d.top, d.width, d.height));
+    label->setGeometry(designRect(d).translated(-parent->mapTo(this, QPoint())));
     label->setEnabled(d.enabled);
     label->setVisible(d.visible);
     widgets_[static_cast<int>(ref.control)][static_cast<std::size_t>(ref.index)] = label;
@@ -286,7 +316,7 @@ void WindowShell::buildLabel(const ControlDesign& d)
 // repainted under it then repaints only the few lines that cross the label.
 void WindowShell::buildLine(const ControlDesign& d)
 {
-    auto* line = new QWidget(this);
+    auto* line = new QWidget(board_);
     line->setObjectName(QString::fromStdString(layout::objectName(d.ref)));
     // Deaf to the mouse, so that clicks on a line reach the slot label beneath.
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -296,7 +326,7 @@ void WindowShell::buildLine(const ControlDesign& d)
     for (QPalette::ColorGroup g : allGroups)
         palette.setColor(g, QPalette::Window, colour(d.textColour));
     line->setPalette(palette);
-    line->setGeometry(QRect(QPoint(pixels(d.x1), pixels(d.y1)), QPoint(pixels(d.x2), pixels(d.y2))).normalized());
+    line->setGeometry(designRect(d).translated(-board_->pos()));
     line->setVisible(d.visible);
     widgets_[static_cast<int>(d.ref.control)][static_cast<std::size_t>(d.ref.index)] = line;
 }
@@ -520,6 +550,13 @@ void WindowShell::mirror()
     // operation leaves visible.
     const Controls& controls = model_.controls;
     auto isShow = [&controls](const Change& c) { return c.property == Property::Visible && controls.visible(c.ref); };
+    // Many slot labels shown at once (the restart) are shown with the board, hidden while they change: Qt
+    // asks the display server where the pointer is for each widget shown on its own, one round trip each.
+    int boardShows = 0;
+    controls.forEachChange([&](const Change& c) { boardShows += isShow(c) && onBoard(c.ref) ? 1 : 0; });
+    const bool showBoard = boardShows >= manyShows && board_->isVisible();
+    if (showBoard)
+        board_->hide();
     controls.forEachChange([&](const Change& c) {
         if (isShow(c))
             apply(c);
@@ -529,6 +566,8 @@ void WindowShell::mirror()
             apply(c);
     });
     model_.controls.clearChanges();
+    if (showBoard)
+        board_->show();
 }
 
 void WindowShell::apply(const Change& change)

@@ -105,6 +105,9 @@ private:
     std::chrono::steady_clock::time_point clockOrigin_;
     Moment manualNow_{};
     QTimer* wakeTimer_ = nullptr;
+    QWidget* board_ = nullptr; // parent of the slot labels and the grid lines
+    // From this many slot labels shown in one batch, they are shown with the board.
+    static constexpr int manyShows = 8;
     QPalette slotPalette_;
     std::vector<QLabel*> coloursToShow_; // slot labels whose colour differs from the one shown
 };

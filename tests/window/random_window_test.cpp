@@ -51,7 +51,7 @@ private slots:
                 // Aim at a control, so buttons and the name box are hit often too.
                 QWidget* w = controls[below(static_cast<int>(controls.size()))];
                 if (w->isVisible() && !w->testAttribute(Qt::WA_TransparentForMouseEvents)) {
-                    const QRect r = w->geometry();
+                    const QRect r = windowRect(w);
                     clickAt(*shell, QPoint(r.x() + below(r.width()), r.y() + below(r.height())));
                 }
                 last = QStringLiteral("click on ") + w->objectName();

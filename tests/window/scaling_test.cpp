@@ -340,7 +340,7 @@ private slots:
         QVERIFY2(boxPixels.left() == labelPixels.left() && boxPixels.top() == labelPixels.top() &&
                      boxPixels.right() == labelPixels.right() && boxPixels.bottom() >= labelPixels.bottom(),
                  qPrintable(what));
-        QCOMPARE(labelPixels, deviceRect(name->geometry()));
+        QCOMPARE(labelPixels, deviceRect(windowRect(name)));
     }
 
     // Every fixed caption is drawn whole: as wide and high as the same text drawn with nothing to clip it,

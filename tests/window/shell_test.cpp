@@ -229,7 +229,7 @@ private slots:
         CHECK_MIRROR(*shell);
         shell->advanceClock(1us);
         QVERIFY(box->isVisible());
-        QCOMPARE(box->geometry().top(), shell->widget(Lblnimi(drawn))->geometry().top());
+        QCOMPARE(box->geometry().top(), windowRect(shell->widget(Lblnimi(drawn))).top());
         CHECK_MIRROR(*shell);
         typeName(*shell, QStringLiteral("Kalle"));
         shell->advanceClock(5s);

@@ -155,6 +155,8 @@ void CloseWindow::operator()(WindowShell* shell) const
     delete shell;
 }
 
+QRect windowRect(const QWidget* w) { return {w->mapTo(w->window(), QPoint()), w->size()}; }
+
 bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
     if (done())

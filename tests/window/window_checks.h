@@ -25,6 +25,9 @@ using OpenWindow = std::unique_ptr<WindowShell, CloseWindow>;
 // The window as the program shows it, exposed and active, so that access keys work.
 OpenWindow openWindow(TickSource ticks);
 
+// A control's place in the window's client area (a slot label or a grid line sits in the board widget).
+QRect windowRect(const QWidget* w);
+
 // Runs the real event loop (so 2 ms timers keep ticking) until done() holds or the timeout passes.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
