@@ -1,21 +1,26 @@
 #include "shell.h"
 
 #include "application.h"
+#include "drawn_order.h"
 #include "operations.h"
 #include "shown_text.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QShortcutEvent>
 #include <QStyle>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -30,18 +35,8 @@ using layout::ControlDesign;
 using layout::ControlKind;
 using layout::Twips;
 
-// 15 twips to a device-independent pixel; Qt scales those to the screen.
+// 15 twips to a device-independent pixel at the design size; Qt scales those to the screen.
 constexpr double twipsPerPixel = 15.0;
-
-int pixels(Twips t) { return qRound(t / twipsPerPixel); }
-
-// Both edges rounded, so neighbouring controls keep their shared seams.
-QRect pixelRect(Twips left, Twips top, Twips width, Twips height)
-{
-    const int x = pixels(left);
-    const int y = pixels(top);
-    return {x, y, pixels(left + width) - x, pixels(top + height) - y};
-}
 
 QString qtText(std::string_view text)
 {
@@ -216,7 +211,9 @@ WindowShell::WindowShell(TickSource ticks)
     slotPalette_ = slotPalette();
 
     buildWidgets();
+    placeWidgets();
     setTabOrder();
+    addViewKeys();
 
     onFrmtapsolaLoad(model_);
     mirror();
@@ -242,27 +239,22 @@ bool onBoard(ControlRef r)
     return r.control == Control::Lblnro || r.control == Control::Lblnimi || r.control == Control::Line1;
 }
 
-QRect designRect(const ControlDesign& d)
+// The size of the design's client area in device-independent pixels at the design size.
+zoom::Size designSize()
 {
-    if (d.kind == ControlKind::Line)
-        return QRect(QPoint(pixels(d.x1), pixels(d.y1)), QPoint(pixels(d.x2), pixels(d.y2))).normalized();
-    return pixelRect(d.left, d.top, d.width, d.height);
+    const layout::WindowDesign& w = layout::windowDesign();
+    return {w.clientWidth / twipsPerPixel, w.clientHeight / twipsPerPixel};
 }
 
 } // namespace
 
 void WindowShell::buildWidgets()
 {
-    // The board's controls live in one transparent widget, so that many of them can be shown at once.
-    QRect boardRect;
-    for (const ControlDesign& d : layout::controlDesigns())
-        if (onBoard(d.ref))
-            boardRect |= designRect(d);
     for (const ControlDesign& d : layout::controlDesigns()) {
+        // The board's controls live in one transparent widget, so that many of them can be shown at once.
         if (onBoard(d.ref) && board_ == nullptr) {
             board_ = new QWidget(this);
             board_->setObjectName(QStringLiteral("board"));
-            board_->setGeometry(boardRect);
         }
         auto& members = widgets_[static_cast<int>(d.ref.control)];
         members.resize(static_cast<std::size_t>(arraySize(d.ref.control)), nullptr);
@@ -292,7 +284,6 @@ void WindowShell::buildLabel(const ControlDesign& d)
     label->setTextFormat(Qt::PlainText);
     label->setText(qtText(d.caption));
     label->setAlignment(alignment(d.alignment));
-    label->setFont(designFont(d.font));
     label->setAutoFillBackground(true);
     if (slot) {
         label->setPalette(slotPalette_);
@@ -302,18 +293,15 @@ void WindowShell::buildLabel(const ControlDesign& d)
     } else {
         label->setPalette(labelPalette(colour(d.backColour), colour(d.textColour)));
     }
-    if (d.border == layout::Border::Single) {
+    if (d.border == layout::Border::Single)
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
-        label->setLineWidth(1);
-    }
-    label->setGeometry(designRect(d).translated(-parent->mapTo(this, QPoint())));
     label->setEnabled(d.enabled);
     label->setVisible(d.visible);
     widgets_[static_cast<int>(ref.control)][static_cast<std::size_t>(ref.index)] = label;
 }
 
-// A line is a one-pixel-wide widget filled with its colour, not a painter over the whole board: a label
-// repainted under it then repaints only the few lines that cross the label.
+// A line is a widget one line width wide filled with its colour, not a painter over the whole board: a
+// label repainted under it then repaints only the few lines that cross the label.
 void WindowShell::buildLine(const ControlDesign& d)
 {
     auto* line = new QWidget(board_);
@@ -326,7 +314,6 @@ void WindowShell::buildLine(const ControlDesign& d)
     for (QPalette::ColorGroup g : allGroups)
         palette.setColor(g, QPalette::Window, colour(d.textColour));
     line->setPalette(palette);
-    line->setGeometry(designRect(d).translated(-board_->pos()));
     line->setVisible(d.visible);
     widgets_[static_cast<int>(d.ref.control)][static_cast<std::size_t>(d.ref.index)] = line;
 }
@@ -336,7 +323,6 @@ void WindowShell::buildPushButton(const ControlDesign& d)
     const ControlRef ref = d.ref;
     auto* button = new AccessKeyButton(qtText(d.caption), this);
     button->setObjectName(QString::fromStdString(layout::objectName(ref)));
-    button->setFont(designFont(d.font));
     // Enter clicks the focused button as Space does; yet no button is the window's default button.
     button->setAutoDefault(true);
     button->setDefault(false);
@@ -346,7 +332,6 @@ void WindowShell::buildPushButton(const ControlDesign& d)
             palette.setColor(g, QPalette::Button, colour(d.backColour));
         button->setPalette(palette);
     }
-    button->setGeometry(pixelRect(d.left, d.top, d.width, d.height));
     button->setVisible(d.visible);
     connect(button, &QPushButton::clicked, this, [this, ref] { deliverClick(ref); });
 
@@ -363,9 +348,7 @@ void WindowShell::buildTextBox(const ControlDesign& d)
 {
     auto* box = new QLineEdit(qtText(d.caption), this);
     box->setObjectName(QString::fromStdString(layout::objectName(d.ref)));
-    box->setFont(designFont(d.font));
     box->setMaxLength(std::numeric_limits<int>::max());
-    box->setGeometry(pixelRect(d.left, d.top, d.width, d.height));
     box->setVisible(d.visible);
     // The operator's typing is the model's Text; textEdited is not emitted when the model sets the text.
     // It is copied only when an operation or a reader needs it, so that a key in a long name costs no more
@@ -383,6 +366,203 @@ void WindowShell::setTabOrder()
     std::sort(order.begin(), order.end());
     for (std::size_t k = 1; k < order.size(); ++k)
         QWidget::setTabOrder(order[k - 1].second, order[k].second);
+}
+
+int WindowShell::pixels(Twips t) const { return qRound(t * zoom_ / twipsPerPixel); }
+
+int WindowShell::lineWidth() const { return std::max(1, qRound(zoom_)); }
+
+QRect WindowShell::designRect(const ControlDesign& d) const
+{
+    if (d.kind == ControlKind::Line) {
+        // From the first point to the last, as thick as the line width, so a line grows with the zoom.
+        const int w = lineWidth() - 1;
+        return QRect(QPoint(pixels(d.x1), pixels(d.y1)), QPoint(pixels(d.x2) + w, pixels(d.y2) + w)).normalized();
+    }
+    // The name box and its button stand where the model has put them.
+    const bool placed = d.ref.control == Control::Txtnimi || d.ref.control == Control::Cmdok;
+    const Twips left = placed ? model_.controls.left(d.ref) : d.left;
+    const Twips top = placed ? model_.controls.top(d.ref) : d.top;
+    // Both edges rounded, so neighbouring controls keep their shared seams at every zoom.
+    const int x = pixels(left);
+    const int y = pixels(top);
+    return {x, y, pixels(left + d.width) - x, pixels(top + d.height) - y};
+}
+
+void WindowShell::placeWidgets()
+{
+    const layout::WindowDesign& w = layout::windowDesign();
+    QFont font = designFont(w.font);
+    font.setPointSizeF(w.font.points * zoom_);
+    setFont(font);
+    QRect boardRect;
+    for (const ControlDesign& d : layout::controlDesigns())
+        if (onBoard(d.ref))
+            boardRect |= designRect(d);
+    board_->setGeometry(boardRect.translated(origin_));
+    for (const ControlDesign& d : layout::controlDesigns()) {
+        QWidget* widget = this->widget(d.ref);
+        if (widget == nullptr)
+            continue;
+        widget->setGeometry(onBoard(d.ref) ? designRect(d).translated(-boardRect.topLeft())
+                                           : designRect(d).translated(origin_));
+        if (d.kind == ControlKind::Line)
+            continue;
+        QFont font = designFont(d.font);
+        font.setPointSizeF(d.font.points * zoom_);
+        widget->setFont(font);
+        if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && d.border == layout::Border::Single)
+            label->setLineWidth(lineWidth());
+    }
+    // What a name label shows of a long name depends on its width and font.
+    for (int i = 0; i < slotCount; ++i)
+        if (!model_.controls.caption(Lblnimi(i)).empty())
+            showCaption(Lblnimi(i));
+}
+
+void WindowShell::showCaption(ControlRef r)
+{
+    // Only what can be seen of a name is laid out and painted: a pasted name of a million characters then
+    // costs nothing more after its commit. The model keeps the whole name.
+    auto* label = static_cast<QLabel*>(widget(r));
+    label->setText(shownText(*label, QString::fromStdString(model_.controls.caption(r))));
+}
+
+void WindowShell::addViewKeys()
+{
+    // Keys of the view alone, as a browser has them: no event of the draw comes from them. Window-wide, so
+    // that they work whatever has the focus; the name box keeps Ctrl+C for its own text.
+    auto add = [this](std::initializer_list<QKeyCombination> keys, void (WindowShell::*slot)()) {
+        for (QKeyCombination key : keys)
+            connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, slot);
+    };
+    using K = QKeyCombination;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    // "+" is a shifted key on many layouts, "=" the same key unshifted. Qt matches the keypad's keys and a
+    // shifted "+" to these by itself; listing them too would make the keys ambiguous.
+    add({K(ctrl, Qt::Key_Plus), K(ctrl, Qt::Key_Equal)}, &WindowShell::zoomIn);
+    add({K(ctrl, Qt::Key_Minus)}, &WindowShell::zoomOut);
+    add({K(ctrl, Qt::Key_0)}, &WindowShell::zoomReset);
+    connect(new QShortcut(QKeySequence(Qt::Key_F11), this), &QShortcut::activated, this,
+            [this] { setFullScreen(!fullScreen()); });
+    // Escape has no other use in this window.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            [this] { setFullScreen(false); });
+    connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &WindowShell::copyDrawnOrder);
+}
+
+zoom::Size WindowShell::clientRoom() const
+{
+    const QRect available = screen()->availableGeometry();
+    // The frame is known once the window is shown; before that the whole available area.
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize();
+    return {static_cast<double>(available.width() - frame.width()),
+            static_cast<double>(available.height() - frame.height())};
+}
+
+void WindowShell::setZoom(double zoom)
+{
+    if (fullScreen() || zoom == zoom_)
+        return;
+    zoom_ = zoom;
+    const QRect before = geometry();
+    placeWidgets();
+    const QSize size(pixels(layout::windowDesign().clientWidth), pixels(layout::windowDesign().clientHeight));
+    if (!isVisible()) {
+        resize(size);
+        return;
+    }
+    // The top-left corner stays, moved only as far as the screen needs.
+    const QRect available = screen()->availableGeometry();
+    const QSize frame = frameGeometry().size() - before.size();
+    const QPoint frameOffset = before.topLeft() - frameGeometry().topLeft();
+    QRect outer(frameGeometry().topLeft(), size + frame);
+    outer.moveRight(std::min(outer.right(), available.right()));
+    outer.moveBottom(std::min(outer.bottom(), available.bottom()));
+    outer.moveLeft(std::max(outer.left(), available.left()));
+    outer.moveTop(std::max(outer.top(), available.top()));
+    setGeometry(QRect(outer.topLeft() + frameOffset, size));
+}
+
+void WindowShell::startZoomed(double zoom)
+{
+    while (!zoom::fits(zoom, designSize(), clientRoom()) && zoom::stepDown(zoom))
+        zoom = *zoom::stepDown(zoom);
+    setZoom(zoom);
+}
+
+void WindowShell::zoomIn()
+{
+    if (const std::optional<double> next = zoom::stepUp(zoom_, designSize(), clientRoom()))
+        setZoom(*next);
+}
+
+void WindowShell::zoomOut()
+{
+    if (const std::optional<double> next = zoom::stepDown(zoom_))
+        setZoom(*next);
+}
+
+void WindowShell::zoomReset() { setZoom(1.0); }
+
+void WindowShell::setFullScreen(bool on)
+{
+    if (on == fullScreen())
+        return;
+    if (on) {
+        restore_ = Restore{geometry(), zoom_};
+        showFullScreen();
+        fitFullScreen();
+        return;
+    }
+    const Restore was = *restore_;
+    restore_.reset();
+    showNormal();
+    origin_ = QPoint();
+    zoom_ = 0; // so that setZoom lays out again
+    setZoom(was.zoom);
+    setGeometry(was.geometry);
+}
+
+void WindowShell::fitFullScreen()
+{
+    const zoom::Size design = designSize();
+    zoom_ = zoom::fitting(design, {static_cast<double>(width()), static_cast<double>(height())});
+    origin_ = QPoint((width() - pixels(layout::windowDesign().clientWidth)) / 2,
+                     (height() - pixels(layout::windowDesign().clientHeight)) / 2);
+    placeWidgets();
+}
+
+void WindowShell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The screen's size reaches the window when the platform has made it full screen.
+    if (fullScreen())
+        fitFullScreen();
+}
+
+void WindowShell::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    // One step per notch; a touchpad's small turns add up to a notch.
+    wheelAngle_ += event->angleDelta().y();
+    for (; wheelAngle_ >= 120; wheelAngle_ -= 120)
+        zoomIn();
+    for (; wheelAngle_ <= -120; wheelAngle_ += 120)
+        zoomOut();
+    event->accept();
+}
+
+bool WindowShell::copyDrawnOrder()
+{
+    const std::string text = drawnOrder(model());
+    if (text.empty())
+        return false;
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    return true;
 }
 
 void WindowShell::showCentred()
@@ -588,15 +768,9 @@ void WindowShell::apply(const Change& change)
             coloursToShow_.push_back(label);
         break;
     }
-    case Property::Caption: {
-        // Only what can be seen of a name is laid out and painted: a pasted name of a million characters
-        // then costs nothing more after its commit. The model keeps the whole name.
-        auto* label = static_cast<QLabel*>(widget(r));
-        label->setText(shownText(*label, QString::fromStdString(c.caption(r))));
-        break;
-    }
+    case Property::Caption: showCaption(r); break;
     case Property::Left:
-    case Property::Top: widget(r)->move(pixels(c.left(r)), pixels(c.top(r))); break;
+    case Property::Top: widget(r)->setGeometry(designRect(layout::controlDesign(r)).translated(origin_)); break;
     case Property::Text: static_cast<QLineEdit*>(widget(r))->setText(QString::fromStdString(c.txtnimiText())); break;
     }
 }

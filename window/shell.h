@@ -3,6 +3,7 @@
 #include "layout.h"
 #include "tick_scheduler.h"
 #include "window_model.h"
+#include "zoom.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -35,6 +36,27 @@ public:
     // Shows the window centred on its screen with the focus on the first visible control of the tab order.
     void showCentred();
 
+    // The view, never the model: how many times its design size the window is drawn (1 at start), and
+    // full screen. Each works in every state of the draw and changes nothing else.
+    double zoom() const { return zoom_; }
+    // Draws everything at that many times the design size; a normal window keeps its top-left corner where
+    // it fits the screen. Ignored in full screen, which has its own zoom.
+    void setZoom(double zoom);
+    // Before the window is shown: `zoom`, or the largest step below it at which the window fits the screen.
+    void startZoomed(double zoom);
+    // Ctrl+Plus, Ctrl+Minus and Ctrl+0: the next step that fits the screen, the step below, the design size.
+    void zoomIn();
+    void zoomOut();
+    void zoomReset();
+    // F11: the whole screen at the largest zoom that fits, centred; again (or Escape) the window as it was.
+    void setFullScreen(bool on);
+    bool fullScreen() const { return restore_.has_value(); }
+    // Where the design's top-left corner is in the client area: centred in full screen, else (0, 0).
+    QPoint origin() const { return origin_; }
+    // Ctrl+C outside the name box: the taken numbers and their names to the clipboard as text. False, and
+    // the clipboard left alone, when no number is taken.
+    bool copyDrawnOrder();
+
     // The model, with the text typed into the name box so far.
     const WindowModel& model() const;
     // The widget of a label, push button, the text box or a line; nullptr for timers.
@@ -62,6 +84,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void buildWidgets();
@@ -70,6 +94,20 @@ private:
     void buildPushButton(const layout::ControlDesign& d);
     void buildTextBox(const layout::ControlDesign& d);
     void setTabOrder();
+    void addViewKeys();
+    // The zoom and origin that fill the client area in full screen.
+    void fitFullScreen();
+    // The room a normal window of the screen has for its client area.
+    zoom::Size clientRoom() const;
+
+    // Device-independent pixels at the zoom, from twips.
+    int pixels(layout::Twips t) const;
+    int lineWidth() const;
+    // Where a control stands at the zoom: in the board for its controls, otherwise in the design's area.
+    QRect designRect(const layout::ControlDesign& d) const;
+    // Places, sizes, fonts and line widths of every widget at the zoom; the model is not touched.
+    void placeWidgets();
+    void showCaption(ControlRef r);
 
     // Copies the name box's text into the model if it was edited since the last copy.
     void syncTypedText();
@@ -106,6 +144,14 @@ private:
     Moment manualNow_{};
     QTimer* wakeTimer_ = nullptr;
     QWidget* board_ = nullptr; // parent of the slot labels and the grid lines
+    double zoom_ = 1.0;
+    QPoint origin_;
+    struct Restore {
+        QRect geometry;
+        double zoom;
+    };
+    std::optional<Restore> restore_; // the normal window, while in full screen
+    int wheelAngle_ = 0;             // Ctrl+wheel turned since the last step, in eighths of a degree
     // From this many slot labels shown in one batch, they are shown with the board.
     static constexpr int manyShows = 8;
     QPalette slotPalette_;

@@ -24,14 +24,6 @@ Q_DECLARE_METATYPE(tapsola::ControlRef)
 
 namespace {
 
-// Every operation of a test ends with this: the widgets show exactly what the model holds.
-#define CHECK_MIRROR(shell)                                                                                      \
-    do {                                                                                                         \
-        const QString mismatches = widgetModelMismatches(shell);                                                 \
-        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));                                                  \
-        const std::string broken = invariantViolations((shell).model());                                         \
-        QVERIFY2(broken.empty(), broken.c_str());                                                                \
-    } while (false)
 
 QLabel* label(const WindowShell& shell, ControlRef r) { return static_cast<QLabel*>(shell.widget(r)); }
 

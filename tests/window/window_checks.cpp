@@ -25,12 +25,16 @@ QColor expectedBackColour(Colour c)
     return {};
 }
 
-QRect expectedRect(const WindowModel& m, ControlRef r)
+// Where the model's place of the name box or its button puts it at the window's zoom.
+QRect expectedRect(const WindowShell& shell, ControlRef r)
 {
     const layout::ControlDesign& d = layout::controlDesign(r);
-    const int x = qRound(m.controls.left(r) / 15.0);
-    const int y = qRound(m.controls.top(r) / 15.0);
-    return {x, y, qRound((m.controls.left(r) + d.width) / 15.0) - x, qRound((m.controls.top(r) + d.height) / 15.0) - y};
+    const WindowModel& m = shell.model();
+    auto px = [z = shell.zoom()](int twips) { return qRound(twips * z / 15.0); };
+    const int x = px(m.controls.left(r));
+    const int y = px(m.controls.top(r));
+    return QRect(x, y, px(m.controls.left(r) + d.width) - x, px(m.controls.top(r) + d.height) - y)
+        .translated(shell.origin());
 }
 
 // Sees, for one window, the requested update arrive and any widget paint since the request.
@@ -108,7 +112,7 @@ QString widgetModelMismatches(const WindowShell& shell)
                 report(r, QStringLiteral("caption \"%1\", model \"%2\"").arg(got, want));
         }
         if (r.control == Control::Txtnimi || r.control == Control::Cmdok) {
-            if (w->geometry() != expectedRect(m, r))
+            if (w->geometry() != expectedRect(shell, r))
                 report(r, QStringLiteral("geometry differs from the model's place"));
         }
         if (r.control == Control::Txtnimi) {

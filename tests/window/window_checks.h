@@ -1,5 +1,6 @@
 #pragma once
 
+#include "invariants.h"
 #include "shell.h"
 
 #include <QString>
@@ -13,6 +14,15 @@ namespace tapsola::test {
 // colour group), captions, the places of Txtnimi and Cmdok, the text of Txtnimi and the timers.
 // One line per difference; empty when the widgets show the model.
 QString widgetModelMismatches(const WindowShell& shell);
+
+// Every operation of a test ends with this: the widgets show exactly what the model holds.
+#define CHECK_MIRROR(shell)                                                                                      \
+    do {                                                                                                         \
+        const QString mismatches = widgetModelMismatches(shell);                                                 \
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));                                                  \
+        const std::string broken = invariantViolations((shell).model());                                         \
+        QVERIFY2(broken.empty(), broken.c_str());                                                                \
+    } while (false)
 
 // Destroys a window that openWindow opened. On Wayland it first lets the compositor acknowledge the last
 // frame the window sent: Qt 6.4.2's Wayland plugin handles that acknowledgement on its own thread and can

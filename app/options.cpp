@@ -1,0 +1,69 @@
+#include "options.h"
+
+#include "zoom.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tapsola {
+
+namespace {
+
+[[noreturn]] void badUse(const QString& what)
+{
+    std::fprintf(stderr, "tapsola: %s (see tapsola --help)\n", qPrintable(what));
+    std::exit(2);
+}
+
+} // namespace
+
+Options readOptions(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int k = 0; k < argc; ++k)
+        arguments << QString::fromLocal8Bit(argv[k]);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tapsola draws the order of play for 2 to 100 players."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
+    const QCommandLineOption zoom(
+        QStringLiteral("zoom"),
+        QStringLiteral("Starts at PERCENT of the design size, %1 to %2 (or the largest step below it that fits "
+                       "the screen). Ctrl+Plus, Ctrl+Minus and Ctrl+0 change it while the program runs.")
+            .arg(zoom::leastPercent)
+            .arg(zoom::mostPercent),
+        QStringLiteral("PERCENT"));
+    const QCommandLineOption fullScreen(QStringLiteral("full-screen"),
+                                        QStringLiteral("Starts in full screen; F11 or Escape leaves it."));
+    parser.addOptions({help, zoom, fullScreen});
+    // Options this parser does not know are Qt's own, which QApplication reads after this.
+    if (!parser.parse(arguments) && parser.unknownOptionNames().isEmpty())
+        badUse(parser.errorText());
+
+    if (parser.isSet(help)) {
+        // Qt's own options are described in its documentation of QGuiApplication and QApplication.
+        // Without an application object yet, Qt names the program by a placeholder.
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("tapsola"));
+        std::printf("%s\nQt's own options (-platform, -style, ...) work as well.\n", qPrintable(text));
+        std::exit(0);
+    }
+    Options options;
+    if (parser.isSet(zoom)) {
+        const QString value = parser.value(zoom);
+        const std::optional<double> z = zoom::fromPercent(value.toLocal8Bit().constData());
+        if (!z)
+            badUse(QStringLiteral("--zoom takes a whole percentage from %1 to %2, not \"%3\"")
+                       .arg(zoom::leastPercent)
+                       .arg(zoom::mostPercent)
+                       .arg(value));
+        options.zoom = *z;
+    }
+    options.fullScreen = parser.isSet(fullScreen);
+    return options;
+}
+
+} // namespace tapsola

@@ -1,0 +1,393 @@
+// The view around the draw: zoom, full screen and the drawn order copied out. None of it may change the
+// model or the draw; each is checked in the states where the draw is under way.
+
+#include "layout.h"
+#include "operations.h"
+#include "shell.h"
+#include "window_checks.h"
+#include "zoom.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+
+using namespace tapsola;
+using namespace tapsola::test;
+
+namespace {
+
+// The client area at a zoom, as the design's twips become pixels.
+QSize clientSize(double z)
+{
+    const layout::WindowDesign& w = layout::windowDesign();
+    return {qRound(w.clientWidth * z / 15.0), qRound(w.clientHeight * z / 15.0)};
+}
+
+// Mean absolute difference per colour channel, 0..255, of two pictures of one size.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col])) +
+                   std::abs(qBlue(p[col]) - qBlue(q[col]));
+    }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+// A board with a name given by hand and a drawn number whose name box is open: the most the window shows.
+int drawWithNameBoxOpen(WindowShell& shell)
+{
+    openBoard(shell);
+    giveByHand(shell, 30, QStringLiteral("Anna"));
+    clickControl(shell, {Control::Cmdstart});
+    shell.fireTick(Control::Tmr2);
+    settle();
+    clickControl(shell, {Control::Cmdstop});
+    shell.fireTick(Control::Tmr3);
+    settle();
+    return shell.model().targetSlot;
+}
+
+void pressZoomKey(WindowShell& shell, Qt::Key key, Qt::KeyboardModifiers extra = Qt::NoModifier)
+{
+    pressKey(shell, key, Qt::ControlModifier | extra);
+    settle();
+}
+
+void turnWheel(WindowShell& shell, int angle, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF at = shell.rect().center();
+    QWheelEvent wheel(at, shell.mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    // To the window itself: the labels and buttons under the pointer pass a wheel on, and Qt propagates it
+    // only for real input.
+    QApplication::sendEvent(&shell, &wheel);
+    settle();
+}
+
+bool screenHolds(double z)
+{
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    return clientSize(z).width() <= room.width() && clientSize(z).height() <= room.height();
+}
+
+} // namespace
+
+class ViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyZoomStepScalesTheWholeWindow_data()
+    {
+        QTest::addColumn<double>("zoom");
+        for (double z : zoom::steps)
+            QTest::newRow(qPrintable(QStringLiteral("%1 %").arg(qRound(z * 100)))) << z;
+    }
+
+    void everyZoomStepScalesTheWholeWindow()
+    {
+        QFETCH(double, zoom);
+        auto shell = openWindow(TickSource::Manual);
+        const int drawn = drawWithNameBoxOpen(*shell);
+        const WindowModel model = shell->model();
+        const QImage design = shell->grab().toImage();
+        QWidget* focused = QApplication::focusWidget();
+
+        shell->setZoom(zoom);
+        settle();
+        QCOMPARE(shell->zoom(), zoom);
+        QCOMPARE(shell->size(), clientSize(zoom));
+        QVERIFY(shell->model() == model);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        CHECK_MIRROR(*shell);
+
+        // Every grid line as thick as the others, and the rows evenly spaced.
+        const int thickness = std::max(1, qRound(zoom));
+        QList<int> rowTops;
+        for (std::int16_t k = 0; k < arraySize(Control::Line1); ++k) {
+            const QRect r = windowRect(shell->widget({Control::Line1, k}));
+            QCOMPARE(std::min(r.width(), r.height()), thickness);
+            if (r.height() == thickness)
+                rowTops << r.top();
+        }
+        std::sort(rowTops.begin(), rowTops.end());
+        QCOMPARE(rowTops.size(), layout::board::rows + 1);
+        for (qsizetype k = 2; k < rowTops.size(); ++k)
+            QVERIFY2(std::abs((rowTops[k] - rowTops[k - 1]) - (rowTops[k - 1] - rowTops[k - 2])) <= 1,
+                     qPrintable(QStringLiteral("rows at %1, %2, %3").arg(rowTops[k - 2]).arg(rowTops[k - 1]).arg(rowTops[k])));
+
+        // Every caption's font grown with the rest.
+        for (const layout::ControlDesign& d : layout::controlDesigns()) {
+            QWidget* w = shell->widget(d.ref);
+            if (w != nullptr && d.kind != layout::ControlKind::Line)
+                QCOMPARE(w->font().pointSizeF(), d.font.points * zoom);
+        }
+
+        // The name box over the drawn number's name, its button beside it.
+        const QRect box = windowRect(shell->widget({Control::Txtnimi}));
+        const QRect name = windowRect(shell->widget(Lblnimi(drawn)));
+        QCOMPARE(box.topLeft(), name.topLeft());
+        QCOMPARE(box.width(), name.width());
+        QCOMPARE(windowRect(shell->widget({Control::Cmdok})).top(), name.top());
+
+        // Scaled back to the design size, the picture is the design's: only the text's own rendering and the
+        // edges' rounding differ (most at 125 %, where one-pixel lines scale back to a blur: about 6 of 255).
+        const QImage back = shell->grab().toImage().scaled(design.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double difference = meanDifference(design, back);
+        qInfo("mean difference from the design picture: %.2f of 255", difference);
+        QVERIFY2(difference < 10.0, qPrintable(QStringLiteral("mean difference %1 of 255").arg(difference)));
+    }
+
+    void backToTheDesignSizeIsPixelForPixelTheStart()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        drawWithNameBoxOpen(*shell);
+        const QImage start = shell->grab().toImage();
+        const QSize size = shell->size();
+        for (double z : {1.5, 3.0, 1.25})
+            shell->setZoom(z);
+        pressZoomKey(*shell, Qt::Key_0);
+        QCOMPARE(shell->zoom(), 1.0);
+        QCOMPARE(shell->size(), size);
+        QCOMPARE(shell->grab().toImage(), start);
+        CHECK_MIRROR(*shell);
+    }
+
+    void keysAndWheelStepTheZoom()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        const WindowModel model = shell->model();
+        // Up to the last step that fits the screen, and no further.
+        QList<double> reached{1.0};
+        for (Qt::Key key : {Qt::Key_Plus, Qt::Key_Equal, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus}) {
+            pressZoomKey(*shell, key);
+            if (shell->zoom() != reached.last())
+                reached << shell->zoom();
+        }
+        for (qsizetype k = 1; k < reached.size(); ++k) {
+            QCOMPARE(reached[k], zoom::steps[static_cast<std::size_t>(k)]);
+            QVERIFY(screenHolds(reached[k]));
+        }
+        if (reached.size() < qsizetype(zoom::steps.size()))
+            QVERIFY(!screenHolds(zoom::steps[static_cast<std::size_t>(reached.size())]));
+        // Ctrl+Minus back through the same steps exactly.
+        for (qsizetype k = reached.size() - 2; k >= 0; --k) {
+            pressZoomKey(*shell, Qt::Key_Minus);
+            QCOMPARE(shell->zoom(), reached[k]);
+        }
+        pressZoomKey(*shell, Qt::Key_Minus);
+        QCOMPARE(shell->zoom(), 1.0);
+        if (screenHolds(1.25)) {
+            // The keypad's keys, and the wheel with Ctrl: one step per notch.
+            pressZoomKey(*shell, Qt::Key_Plus, Qt::KeypadModifier);
+            QCOMPARE(shell->zoom(), 1.25);
+            pressZoomKey(*shell, Qt::Key_Minus, Qt::KeypadModifier);
+            QCOMPARE(shell->zoom(), 1.0);
+            turnWheel(*shell, 120, Qt::ControlModifier);
+            QCOMPARE(shell->zoom(), 1.25);
+            turnWheel(*shell, 60, Qt::ControlModifier);
+            QCOMPARE(shell->zoom(), 1.25);
+            turnWheel(*shell, -180, Qt::ControlModifier);
+            QCOMPARE(shell->zoom(), 1.0);
+        }
+        // The wheel without Ctrl zooms nothing.
+        turnWheel(*shell, 240, Qt::NoModifier);
+        QCOMPARE(shell->zoom(), 1.0);
+        QVERIFY(shell->model() == model);
+    }
+
+    void zoomKeepsTheWindowOnTheScreen()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        if (!screenHolds(1.25))
+            QSKIP("the screen holds no step above the design size");
+        const QRect available = shell->screen()->availableGeometry();
+        shell->move(available.right() - 200, available.top() + 10);
+        settle();
+        const QPoint topLeft = shell->geometry().topLeft();
+        shell->zoomIn();
+        settle();
+        QVERIFY2(available.contains(shell->frameGeometry()), "the window left the screen");
+        QCOMPARE(shell->geometry().top(), topLeft.y());
+    }
+
+    // A spin, a stop and the name box go on exactly as they would without any zoom or full screen: the same
+    // ticks give the same model, random source included.
+    void theDrawGoesOnThroughEveryViewChange()
+    {
+        auto viewed = openWindow(TickSource::Manual);
+        auto plain = openWindow(TickSource::Manual);
+        const std::vector<std::function<void(WindowShell&)>> viewChanges = {
+            [](WindowShell& s) { s.setZoom(2.0); },
+            [](WindowShell& s) { s.setFullScreen(true); },
+            [](WindowShell& s) { s.setFullScreen(false); },
+            [](WindowShell& s) { s.zoomOut(); },
+            [](WindowShell& s) { s.setFullScreen(true); },
+            [](WindowShell& s) { s.setFullScreen(false); },
+            [](WindowShell& s) { s.zoomReset(); },
+        };
+        auto step = [&](const std::function<void(WindowShell&)>& act, std::size_t k) {
+            act(*viewed);
+            act(*plain);
+            viewChanges[k % viewChanges.size()](*viewed);
+            settle();
+            QVERIFY(viewed->model() == plain->model());
+            QCOMPARE(viewed->timerRunning(Control::Tmr2), plain->timerRunning(Control::Tmr2));
+        };
+        std::size_t k = 0;
+        step([](WindowShell& s) { openBoard(s); }, k++);
+        for (int draw = 0; draw < 3; ++draw) {
+            step([](WindowShell& s) { clickControl(s, {Control::Cmdstart}); }, k++);
+            for (int t = 0; t < 5; ++t)
+                step([](WindowShell& s) { s.advanceClock(s.frameInterval()); }, k++);
+            step([](WindowShell& s) { clickControl(s, {Control::Cmdstop}); }, k++);
+            step([](WindowShell& s) { s.advanceClock(std::chrono::milliseconds(20)); }, k++);
+            QVERIFY(viewed->widget({Control::Txtnimi})->isVisible());
+            step([](WindowShell& s) { typeName(s, QStringLiteral("Pelaaja")); }, k++);
+            step([](WindowShell& s) { clickControl(s, {Control::Cmdok}); }, k++);
+            CHECK_MIRROR(*viewed);
+        }
+        QCOMPARE(viewed->model().reservedCount, 3);
+    }
+
+    void stillOneRepaintPerFrameWhileSpinningZoomedAndFullScreen()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        clickControl(*shell, {Control::Cmdstart});
+        for (bool fullScreen : {false, true}) {
+            shell->setZoom(2.0);
+            shell->setFullScreen(fullScreen);
+            settle();
+            const long wakeups = shell->wakeups();
+            // Each paint pass of the window begins with one UpdateRequest to it.
+            struct Counter : QObject {
+                long passes = 0;
+                bool eventFilter(QObject*, QEvent* e) override
+                {
+                    passes += e->type() == QEvent::UpdateRequest ? 1 : 0;
+                    return false;
+                }
+            } counter;
+            shell->installEventFilter(&counter);
+            for (int frame = 0; frame < 30; ++frame) {
+                shell->advanceClock(shell->frameInterval());
+                settle();
+            }
+            shell->removeEventFilter(&counter);
+            const long passes = counter.passes;
+            QCOMPARE(shell->wakeups() - wakeups, 30);
+            QVERIFY2(passes <= 30, qPrintable(QStringLiteral("%1 paint passes in 30 frames").arg(passes)));
+            QVERIFY(passes >= 25);
+        }
+    }
+
+    void nameBoxKeepsItsTextAndFocus()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        const int drawn = drawWithNameBoxOpen(*shell);
+        typeName(*shell, QStringLiteral("Mai"));
+        auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
+        box->setCursorPosition(1);
+        for (auto change : {std::function<void()>([&] { shell->setZoom(2.5); }),
+                            std::function<void()>([&] { shell->setFullScreen(true); }),
+                            std::function<void()>([&] { shell->setFullScreen(false); }),
+                            std::function<void()>([&] { shell->zoomReset(); })}) {
+            change();
+            settle();
+            QCOMPARE(box->text(), QStringLiteral("Mai"));
+            QCOMPARE(box->cursorPosition(), 1);
+            QCOMPARE(QApplication::focusWidget(), box);
+            QCOMPARE(windowRect(box).topLeft(), windowRect(shell->widget(Lblnimi(drawn))).topLeft());
+        }
+        QTest::keyClicks(box, QStringLiteral("ja"));
+        clickControl(*shell, {Control::Cmdok});
+        QCOMPARE(shell->model().controls.caption(Lblnimi(drawn)), std::string("Mjaai"));
+    }
+
+    void fullScreenFitsCentredAndReturnsExactly()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        drawWithNameBoxOpen(*shell);
+        shell->setZoom(1.25);
+        settle();
+        const QRect geometry = shell->geometry();
+        const QImage before = shell->grab().toImage();
+        pressKey(*shell, Qt::Key_F11);
+        settle();
+        QVERIFY(shell->fullScreen());
+        QVERIFY(QTest::qWaitFor([&] { return shell->isFullScreen(); }));
+        const QSize room = shell->size();
+        const double fit = zoom::fitting({17070 / 15.0, 7350 / 15.0}, {double(room.width()), double(room.height())});
+        QCOMPARE(shell->zoom(), fit);
+        const QSize drawn = clientSize(fit);
+        QVERIFY(drawn.width() <= room.width() && drawn.height() <= room.height());
+        QVERIFY(drawn.width() >= room.width() - 1 || drawn.height() >= room.height() - 1);
+        QCOMPARE(shell->origin(), QPoint((room.width() - drawn.width()) / 2, (room.height() - drawn.height()) / 2));
+        // The margins show the window's own background.
+        const QImage full = shell->grab().toImage();
+        QCOMPARE(full.pixelColor(0, 0), shell->palette().color(QPalette::Window));
+        QCOMPARE(full.pixelColor(full.width() - 1, full.height() - 1), shell->palette().color(QPalette::Window));
+        // Zoom keys leave full screen's fit alone.
+        pressZoomKey(*shell, Qt::Key_Minus);
+        QCOMPARE(shell->zoom(), fit);
+        CHECK_MIRROR(*shell);
+
+        pressKey(*shell, Qt::Key_Escape);
+        settle();
+        QVERIFY(!shell->fullScreen());
+        QCOMPARE(shell->zoom(), 1.25);
+        QCOMPARE(shell->origin(), QPoint());
+        QCOMPARE(shell->geometry(), geometry);
+        QCOMPARE(shell->grab().toImage(), before);
+        // Escape outside full screen does nothing at all.
+        const WindowModel model = shell->model();
+        pressKey(*shell, Qt::Key_Escape);
+        settle();
+        QVERIFY(!shell->fullScreen());
+        QVERIFY(shell->model() == model);
+        QCOMPARE(shell->geometry(), geometry);
+    }
+
+    void ctrlCCopiesTheDrawnOrder()
+    {
+        auto shell = openWindow(TickSource::Manual);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("earlier"));
+        // Nothing taken: the clipboard stays as it was.
+        pressKey(*shell, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("earlier"));
+
+        openBoard(*shell);
+        giveByHand(*shell, 11, QStringLiteral("Ville & <b>Co</b>"));
+        giveByHand(*shell, 2, QStringLiteral("Åsa Öhman"));
+        shell->widget({Control::Cmdstart})->setFocus();
+        pressKey(*shell, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("3\tÅsa Öhman\n12\tVille & <b>Co</b>\n"));
+
+        // In the name box Ctrl+C copies the box's own selection.
+        clickControl(*shell, Lblnro(20));
+        clickControl(*shell, {Control::Cmdyes});
+        shell->fireTick(Control::Tmr3);
+        typeName(*shell, QStringLiteral("Pekka"));
+        auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
+        box->setSelection(0, 3);
+        pressKey(*shell, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("Pek"));
+        QCOMPARE(box->text(), QStringLiteral("Pekka"));
+    }
+};
+
+QTEST_MAIN(ViewTest)
+#include "view_test.moc"
