@@ -83,7 +83,7 @@ buildWindowSuite() {
     cmake -S "$root" -B "$out/window-suite" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/toolchain-mingw64.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DTAPSOLA_TESTS=OFF -DTAPSOLA_BENCHMARKS=OFF -DTAPSOLA_WINDOW_SUITE_ONLY=ON
-    nice -n 10 cmake --build "$out/window-suite" --target shell_test random_window_test
+    nice -n 10 cmake --build "$out/window-suite" --target shell_test random_window_test view_test
 }
 must window-suite-build buildWindowSuite
 
@@ -129,7 +129,7 @@ runWindowSuite() {
         || fail "$test did not run on the offscreen platform"
     grep -Eq '^Totals: [1-9][0-9]* passed, 0 failed' "$tmp/$test.out" || fail "$test reported no passed tests"
 }
-for test in shell_test random_window_test; do
+for test in shell_test random_window_test view_test; do
     step "wine-$test" runWindowSuite "$test" || true
 done
 

@@ -207,6 +207,36 @@ private slots:
         QVERIFY(shell->model() == model);
     }
 
+    // --zoom: the zoom asked for, or the largest step below it that fits the screen.
+    void startZoomedFitsTheScreen_data()
+    {
+        QTest::addColumn<double>("asked");
+        QTest::newRow("160 %") << 1.6;
+        QTest::newRow("300 %") << 3.0;
+        QTest::newRow("100 %") << 1.0;
+    }
+
+    void startZoomedFitsTheScreen()
+    {
+        QFETCH(double, asked);
+        OpenWindow shell(new WindowShell(TickSource::Manual));
+        shell->startZoomed(asked);
+        shell->showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+        const double z = shell->zoom();
+        QCOMPARE(shell->size(), clientSize(z));
+        // The design size even where the screen is smaller: there is no step below it.
+        if (screenHolds(asked) || asked == 1.0) {
+            QCOMPARE(z, asked);
+        } else {
+            QVERIFY(z < asked);
+            QVERIFY(z == 1.0 || screenHolds(z));
+            QVERIFY(std::find(zoom::steps.begin(), zoom::steps.end(), z) != zoom::steps.end());
+            const std::optional<double> above = zoom::stepUp(z, {1138, 490}, {1e6, 1e6});
+            QVERIFY(above && (*above >= asked || !screenHolds(*above)));
+        }
+    }
+
     void zoomKeepsTheWindowOnTheScreen()
     {
         auto shell = openWindow(TickSource::Manual);
