@@ -4,6 +4,7 @@
 //  - Every click the operator makes during an evening, at 25 and at 100 players side by side: Start,
 //    Stop, the name box opening, the commit, a slot click and each prompt's answer, the restart and the
 //    board opening again. Each round starts from an empty board.
+//  - A spin's display frame at 100 % and 200 % zoom and in full screen.
 //  - A long name: its paste into the box, one key typed at its end, its commit, and the next Start and
 //    restart with the name on the board; beside it, the same key in a bare QLineEdit holding the same text,
 //    which is what Qt's line edit costs by itself.
@@ -176,6 +177,36 @@ void printClicks(int rounds)
     std::printf("\n");
 }
 
+// One display frame of a spin: the ticks of the frame caught up on, the lit slots repainted. At a zoom, or
+// in full screen (zoom 0).
+Figures spinFrame(double zoom, int frames)
+{
+    WindowShell* shell = openShell(25);
+    if (zoom == 0)
+        shell->setFullScreen(true);
+    else
+        shell->setZoom(zoom);
+    clickControl(*shell, {Control::Cmdstart});
+    settle();
+    std::vector<double> times;
+    for (int k = 0; k < frames; ++k)
+        times.push_back(timed([&] { shell->advanceClock(shell->frameInterval()); }));
+    delete shell;
+    return figures(times);
+}
+
+void printSpin(int frames)
+{
+    std::printf("### A spin, %d frames (ms per display frame, ticks and repaint)\n\n", frames);
+    std::printf("| View | median | p99 |\n|---|---|---|\n");
+    for (double zoom : {1.0, 2.0, 0.0}) {
+        const Figures f = spinFrame(zoom, frames);
+        const QString view = zoom == 0 ? QStringLiteral("full screen") : QStringLiteral("%1 %").arg(qRound(zoom * 100));
+        std::printf("| %s | %.3f | %.3f |\n", qPrintable(view), f.median, f.p99);
+    }
+    std::printf("\n");
+}
+
 // A name of `length` characters as one paste would give it: words of Finnish letters and spaces.
 QString longName(int length)
 {
@@ -246,6 +277,7 @@ int main(int argc, char* argv[])
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
     const int longest = argc > 2 ? std::atoi(argv[2]) : 1'000'000;
     printClicks(rounds);
+    printSpin(10 * rounds);
 
     std::printf("### A long name (ms; a key is the median of 5)\n\n");
     std::printf("| Characters | paste | key in the box | key in a bare QLineEdit | commit | next Start | next Stop "
