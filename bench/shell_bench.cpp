@@ -279,11 +279,11 @@ int main(int argc, char* argv[])
     printClicks(rounds);
     printSpin(10 * rounds);
 
-    std::printf("### A long name (ms; a key is the median of 5)\n\n");
+    std::printf("### A long name (ms; a key is the median of 11)\n\n");
     std::printf("| Characters | paste | key in the box | key in a bare QLineEdit | commit | next Start | next Stop "
                 "| next commit | restart |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (int length = 10'000; length <= longest; length *= 10)
-        printLongName(length, 5);
+        printLongName(length, 11);
     return 0;
 }
