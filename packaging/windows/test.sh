@@ -143,11 +143,12 @@ for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { cat "$logs/xvfb.log" >&2; echo "FAIL: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$tmp/display")"
 
-# Waits for the window titled exactly Tapsola and prints its X id.
+# Waits for the window titled exactly Tapsola to be shown and prints its X id. (Wine names the X window
+# before mapping it, and an unmapped window cannot take the focus.)
 findWindow() {
     local id
     for _ in $(seq 120); do
-        id=$(xdotool search --name '^Tapsola$' 2>/dev/null | head -n 1) || true
+        id=$(xdotool search --onlyvisible --name '^Tapsola$' 2>/dev/null | head -n 1) || true
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.5
     done
@@ -191,13 +192,51 @@ nameBoxBesideLitNumber() {
     [ "${changed%%.*}" -gt $((width * height / 4)) ]
 }
 
+# Closes the window $1 of process $2 with Alt+F4: the window must go and the process end within $3 seconds
+# of the request, with exit status 0. Then the process's stderr, in file $4, must hold nothing of its own.
+closeWindow() {
+    local window=$1 pid=$2 bound=$3 stderr=$4 start gone="" rc
+    start=$EPOCHREALTIME
+    xdotool key --clearmodifiers alt+F4
+    while elapsed "$start" "$bound"; do
+        xdotool search --onlyvisible --name '^Tapsola$' 2>/dev/null | grep -qx "$window" || { gone=$EPOCHREALTIME; break; }
+        sleep 0.05
+    done
+    [ -n "$gone" ] || fail "the window is still shown $bound s after Alt+F4"
+    while kill -0 "$pid" 2>/dev/null && elapsed "$start" "$bound"; do sleep 0.05; done
+    kill -0 "$pid" 2>/dev/null && fail "the program still runs $bound s after Alt+F4"
+    wait "$pid" && rc=0 || rc=$?
+    echo "closed: window gone after $(since "$start" "$gone") s, program ended after $(since "$start" "$EPOCHREALTIME") s, status $rc"
+    [ "$rc" -eq 0 ] || fail "the program ended with status $rc"
+    # Qt 6.4 warns at start-up that Wine 8.0 lacks two DPI functions that Windows 10 has (README.md beside
+    # this script); those two lines are Wine's. Anything else is the program's and must not be there.
+    if grep -Ev "$wineDpiWarnings" "$stderr"; then fail "the program wrote the above to stderr"; fi
+    echo "nothing of the program's own on stderr"
+}
+wineDpiWarnings='^(qt\.qpa\.windows: SetProcessDpiAwarenessContext\(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2\) failed: COM error 0x57 |EnableNonClientDpiScaling\(\) failed for HWND 0x[0-9a-fA-F]+ \(120\) \(Call not implemented\.\))'
+# True while fewer than $2 seconds have passed since the time $1 (from EPOCHREALTIME).
+elapsed() { awk -v a="$1" -v b="$EPOCHREALTIME" -v n="$2" 'BEGIN { exit !(b - a < n) }'; }
+since() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+# Starts tapsola.exe in folder $1 in the background, its stderr into file $2. Qt's messages go to stderr
+# (QT_FORCE_STDERR_LOGGING), not to the debugger where no one would see them.
+startProgram() { (cd "$1" && WINEQT_FORCE_STDERR_LOGGING=1 exec wine ./tapsola.exe 2>"$2") & }
+
+# The bounds on a close, from the measurements in README.md beside this script. On this display, which has
+# no window manager, Wine waits 2 s for one to withdraw the window before it gives up and hides it: a close
+# took 2.0-2.3 s there, as long for a minimal Qt window and a minimal Win32 window. The 5 s leave room for a
+# busy machine and still fail a close that waits on anything of the program's own. Under a window manager
+# tapsola.exe's window went within 0.07 s and the program ended within 0.26 s: 1.5 s is far above that and
+# below Wine's 2 s wait, so a close that is not instant fails.
+closeBoundBare=5
+closeBoundManaged=1.5
+
 # A keyboard-only draw on the program in folder $1: Alt+J opens the board, Alt+A starts the draw, Alt+P
 # stops it; the name box must then cover the name field beside the lit (yellow) number. Alt+F4 closes the
-# window, which must end the program.
+# window, which must end the program cleanly.
 smokeRun() {
     local dir=$1 shots=$2 window pid attempt
     mkdir -p "$shots"
-    (cd "$dir" && exec wine ./tapsola.exe) &
+    startProgram "$dir" "$shots/stderr.txt"
     pid=$!
     window=$(findWindow) || exit 1
     xdotool windowfocus --sync "$window" || xdotool windowfocus "$window"
@@ -215,8 +254,7 @@ smokeRun() {
         [ "$attempt" -lt 20 ] || fail "no name box beside a lit number"
     done
 
-    key "$window" alt+F4
-    waitEnd "$pid" || exit 1
+    closeWindow "$window" "$pid" "$closeBoundBare" "$shots/stderr.txt"
     echo "the program ended when its window closed"
 }
 
@@ -231,6 +269,30 @@ smokeFromZip() {
 }
 step smoke smokeFromZip || true
 # A failed smoke run leaves its program running, whose window the next step would find: end this Wine session.
+endWine
+
+# The close as on a desktop: under a window manager (openbox), which Wine then does not wait for. Alt+F4 goes
+# to openbox here, which asks the window to close as its close button would. Openbox ends with the step.
+closeUnderWindowManager() {
+    local wm window pid activated=""
+    openbox --sm-disable >"$logs/openbox.log" 2>&1 &
+    wm=$!
+    # Expanded now: the function's variables are gone when the step's shell exits.
+    # shellcheck disable=SC2064
+    trap "kill $wm 2>/dev/null || true" EXIT
+    startProgram "$portable" "$logs/managed-close.stderr"
+    pid=$!
+    window=$(findWindow) || exit 1
+    # Activation goes through the window manager, so it also shows that openbox runs and manages the window.
+    for _ in $(seq 20); do
+        xdotool windowactivate --sync "$window" 2>/dev/null && { activated=1; break; }
+        sleep 0.5
+    done
+    [ -n "$activated" ] || fail "the window could not be activated: no window manager?"
+    sleep 1
+    closeWindow "$window" "$pid" "$closeBoundManaged" "$logs/managed-close.stderr"
+}
+step managed-close closeUnderWindowManager || true
 endWine
 
 # --- the installer ---
