@@ -1,6 +1,7 @@
 #include "shell.h"
 
 #include "application.h"
+#include "last_frame.h"
 #include "operations.h"
 
 #include <QApplication>
@@ -457,6 +458,7 @@ void WindowShell::closeEvent(QCloseEvent* event)
     // Nothing is asked and nothing saved: the board ends with the window.
     closed_ = true;
     wakeTimer_->stop();
+    awaitLastFrame(*this);
     event->accept();
 }
 
