@@ -21,8 +21,10 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -35,6 +37,8 @@ namespace {
 // Static initialisation runs on the main thread.
 const pthread_t mainThread = pthread_self();
 bool widen = true;
+// Acknowledgements let go of on the plugin's thread; a widened run that saw none tested nothing.
+std::atomic<long> widened{0};
 
 void* waylandClientLibrary()
 {
@@ -54,8 +58,14 @@ extern "C" void wl_proxy_destroy(wl_proxy* proxy)
     using ClassOf = const char* (*)(wl_proxy*);
     static const auto destroy = reinterpret_cast<Destroy>(dlsym(waylandClientLibrary(), "wl_proxy_destroy"));
     static const auto classOf = reinterpret_cast<ClassOf>(dlsym(waylandClientLibrary(), "wl_proxy_get_class"));
-    if (widen && !pthread_equal(pthread_self(), mainThread) && std::strcmp(classOf(proxy), "wl_callback") == 0)
+    if (destroy == nullptr || classOf == nullptr) {
+        std::fputs("close_stress: libwayland-client.so.0 is not loaded\n", stderr);
+        std::abort();
+    }
+    if (widen && !pthread_equal(pthread_self(), mainThread) && std::strcmp(classOf(proxy), "wl_callback") == 0) {
+        ++widened;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     destroy(proxy);
 }
 
@@ -99,6 +109,11 @@ int main(int argc, char* argv[])
         delete shell;
         std::printf("close %d after %d ms of spin took %lld ms\n", k + 1, spinMs, static_cast<long long>(closeMs));
         std::fflush(stdout);
+    }
+    if (widen && closes > 0 && QGuiApplication::platformName() == QLatin1String("wayland") && widened == 0) {
+        std::fputs("close_stress: the plugin's thread let go of no acknowledgement here; nothing was widened\n",
+                   stderr);
+        return 1;
     }
     return 0;
 }
