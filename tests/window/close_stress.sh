@@ -10,6 +10,9 @@ program=$1 closes=$2 seconds=$3
 shift 3
 batch=25
 [ -n "${WAYLAND_DISPLAY:-}" ] || { echo "FAIL: no WAYLAND_DISPLAY; run under run_on_weston.sh"; exit 1; }
+# Qt 6.8 warns on stderr when the locale is not UTF-8, as in a bare environment (CI's Debian 13); a desktop
+# session has a UTF-8 locale.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 
