@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "drawn_order.h"
+#include "last_frame.h"
 #include "operations.h"
 #include "shown_text.h"
 
@@ -685,6 +686,7 @@ void WindowShell::closeEvent(QCloseEvent* event)
     // Nothing is asked and nothing saved: the board ends with the window.
     closed_ = true;
     wakeTimer_->stop();
+    awaitLastFrame(*this);
     event->accept();
 }
 

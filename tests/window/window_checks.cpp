@@ -37,35 +37,6 @@ QRect expectedRect(const WindowShell& shell, ControlRef r)
         .translated(shell.origin());
 }
 
-// Sees, for one window, the requested update arrive and any widget paint since the request.
-class UpdateWatch : public QObject {
-public:
-    explicit UpdateWatch(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
-    ~UpdateWatch() override { qApp->removeEventFilter(this); }
-    void requestUpdate()
-    {
-        delivered_ = painted_ = false;
-        window_->windowHandle()->requestUpdate();
-    }
-    bool delivered() const { return delivered_; }
-    bool painted() const { return painted_; }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::UpdateRequest && o == window_->windowHandle())
-            delivered_ = true;
-        else if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == window_)
-            painted_ = true;
-        return false;
-    }
-
-private:
-    QWidget* window_;
-    bool delivered_ = false;
-    bool painted_ = false;
-};
-
 } // namespace
 
 QString widgetModelMismatches(const WindowShell& shell)
@@ -141,21 +112,7 @@ OpenWindow openWindow(TickSource ticks)
 
 void CloseWindow::operator()(WindowShell* shell) const
 {
-    // Only a shown window has a surface, and only Wayland acknowledges frames on another thread.
-    if (QGuiApplication::platformName() == QLatin1String("wayland") && shell->isVisible()) {
-        // Nothing new is drawn from here on, so that the frames waited for are the last ones.
-        shell->setUpdatesEnabled(false);
-        UpdateWatch watch(shell);
-        // Qt delivers a requested update only after the frame before it is acknowledged, and asking for one
-        // waits until the plugin's thread has let go of the acknowledgement before. So the window goes once
-        // two rounds in a row drew nothing.
-        for (int round = 0, quiet = 0; round < 10 && quiet < 2; ++round) {
-            watch.requestUpdate();
-            if (!waitUntil([&watch] { return watch.delivered(); }, 1000))
-                qWarning("no update delivered before closing the window");
-            quiet = watch.painted() ? 0 : quiet + 1;
-        }
-    }
+    shell->close();
     delete shell;
 }
 

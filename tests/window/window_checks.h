@@ -24,9 +24,8 @@ QString widgetModelMismatches(const WindowShell& shell);
         QVERIFY2(broken.empty(), broken.c_str());                                                                \
     } while (false)
 
-// Destroys a window that openWindow opened. On Wayland it first lets the compositor acknowledge the last
-// frame the window sent: Qt 6.4.2's Wayland plugin handles that acknowledgement on its own thread and can
-// crash when the window goes away at the same moment (fixed upstream in Qt 6.4.3).
+// Closes a window that openWindow opened, as the program's window is closed, and destroys it. On Wayland
+// with Qt 6.4.2 the window's close first waits for its last frame to be acknowledged (see last_frame.h).
 struct CloseWindow {
     void operator()(WindowShell* shell) const;
 };

@@ -1,0 +1,119 @@
+// Opens the window, starts a draw with its access keys and closes the window at a random moment of the spin,
+// as the compositor's close request does; again and again, in one process.
+// Usage: close_stress CLOSES SEED [natural]
+// Prints one line per close to standard output. A close that crashes ends the process.
+//
+// Qt's Wayland plugin takes the compositor's acknowledgement of a frame on a thread of its own and lets go of
+// it there. Qt 6.4.2 lets go of it on closing too, without a lock: a close that falls within the few
+// microseconds the other thread spends on it destroys it twice, or the window goes while that thread still
+// uses it. So that a bounded run can find that, the plugin's thread here waits 2 ms before it lets go of an
+// acknowledgement, which only widens the moment; "natural" runs without the wait.
+#include "application.h"
+#include "shell.h"
+#include "window_checks.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWindow>
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <thread>
+
+using namespace tapsola;
+using namespace tapsola::test;
+
+namespace {
+
+// Static initialisation runs on the main thread.
+const pthread_t mainThread = pthread_self();
+bool widen = true;
+// Acknowledgements let go of on the plugin's thread; a widened run that saw none tested nothing.
+std::atomic<long> widened{0};
+
+void* waylandClientLibrary()
+{
+    // Already there when the plugin calls; loaded privately by the plugin, so looked up by name.
+    static void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+    return library;
+}
+
+} // namespace
+
+struct wl_proxy;
+
+// Exported from the executable (ENABLE_EXPORTS), so that the plugin's calls come here first.
+extern "C" void wl_proxy_destroy(wl_proxy* proxy)
+{
+    using Destroy = void (*)(wl_proxy*);
+    using ClassOf = const char* (*)(wl_proxy*);
+    static const auto destroy = reinterpret_cast<Destroy>(dlsym(waylandClientLibrary(), "wl_proxy_destroy"));
+    static const auto classOf = reinterpret_cast<ClassOf>(dlsym(waylandClientLibrary(), "wl_proxy_get_class"));
+    if (destroy == nullptr || classOf == nullptr) {
+        std::fputs("close_stress: libwayland-client.so.0 is not loaded\n", stderr);
+        std::abort();
+    }
+    if (widen && !pthread_equal(pthread_self(), mainThread) && std::strcmp(classOf(proxy), "wl_callback") == 0) {
+        ++widened;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    destroy(proxy);
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "natural") != 0)) {
+        std::fprintf(stderr, "usage: close_stress CLOSES SEED [natural]\n");
+        return 2;
+    }
+    const int closes = QByteArray(argv[1]).toInt();
+    std::mt19937 random(QByteArray(argv[2]).toUInt());
+    widen = argc == 3;
+    setUpApplication();
+    // The loop goes on after each close, as if the program had been started again.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    for (int k = 0; k < closes; ++k) {
+        OpenWindow open = openWindow(TickSource::Timers);
+        WindowShell* shell = open.release();
+        pressAccessKey(*shell, Qt::Key_J);
+        pressAccessKey(*shell, Qt::Key_A);
+        if (!shell->timerRunning(Control::Tmr2)) {
+            std::fprintf(stderr, "close_stress: the draw did not start\n");
+            return 1;
+        }
+        // Anywhere within the first four frames of the spin, to the millisecond.
+        const int spinMs = static_cast<int>(random() % 67);
+        QEventLoop loop;
+        QElapsedTimer closing;
+        QTimer::singleShot(spinMs, Qt::PreciseTimer, shell, [shell, &loop, &closing] {
+            closing.start();
+            shell->windowHandle()->close();
+            loop.quit();
+        });
+        loop.exec();
+        const qint64 closeMs = closing.elapsed();
+        if (shell->isVisible()) {
+            std::fprintf(stderr, "close_stress: the window did not close\n");
+            return 1;
+        }
+        delete shell;
+        std::printf("close %d after %d ms of spin took %lld ms\n", k + 1, spinMs, static_cast<long long>(closeMs));
+        std::fflush(stdout);
+    }
+    if (widen && closes > 0 && QGuiApplication::platformName() == QLatin1String("wayland") && widened == 0) {
+        std::fputs("close_stress: the plugin's thread let go of no acknowledgement here; nothing was widened\n",
+                   stderr);
+        return 1;
+    }
+    return 0;
+}
