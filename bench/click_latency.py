@@ -13,14 +13,12 @@ import argparse
 import os
 import shutil
 import statistics
-import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from side_by_side import CMDSTOP, LBLNRO_0, MapWatcher, XInput, free_display, launch, stop, xdotool  # noqa: E402
+from side_by_side import CMDSTOP, LBLNRO_0, VirtualDisplay, launch, stop, xdotool  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 
@@ -81,43 +79,20 @@ def main():
         if shutil.which(tool) is None:
             sys.exit(f"missing tool: {tool}")
 
-    display = free_display()
-    runtime = tempfile.mkdtemp(prefix="tapsola-bench-")
-    os.chmod(runtime, 0o700)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    watcher = xin = None
     samples = {n: {c: [] for c in CLICKS} for n in (25, 100)}
-    try:
-        for _ in range(100):
-            if Path(f"/tmp/.X11-unix/X{display[1:]}").exists():
-                break
-            time.sleep(0.05)
-        env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
-        env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
-        watcher = MapWatcher(display)
-        xin = XInput(display)
+    with VirtualDisplay() as screen:
         print(f"# {time.strftime('%Y-%m-%d %H:%M:%S')} {args.program}, {args.rounds} rounds of {args.draws} draws, "
               f"load {os.getloadavg()[0]:.2f}")
         for rnd in range(args.rounds):
             for players in ((25, 100) if rnd % 2 == 0 else (100, 25)):
-                one_round(args.program, players, env, watcher, xin, args.draws, samples)
-        print(f"# load after the run {os.getloadavg()[0]:.2f}\n")
-        print("| Click | 25 players median / p99 (ms) | 100 players median / p99 (ms) | 100/25 (medians) |")
-        print("|---|---|---|---|")
-        for c in CLICKS:
-            a, b = samples[25][c], samples[100][c]
-            print(f"| {c} | {statistics.median(a):.2f} / {p99(a):.2f} | {statistics.median(b):.2f} / {p99(b):.2f} "
-                  f"| {statistics.median(b) / statistics.median(a):.2f} |")
-    finally:
-        if watcher:
-            watcher.close()
-        if xin:
-            xin.close()
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(runtime, ignore_errors=True)
-
+                one_round(args.program, players, screen.env, screen.watcher, screen.xin, args.draws, samples)
+    print(f"# load after the run {os.getloadavg()[0]:.2f}\n")
+    print("| Click | 25 players median / p99 (ms) | 100 players median / p99 (ms) | 100/25 (medians) |")
+    print("|---|---|---|---|")
+    for c in CLICKS:
+        a, b = samples[25][c], samples[100][c]
+        print(f"| {c} | {statistics.median(a):.2f} / {p99(a):.2f} | {statistics.median(b):.2f} / {p99(b):.2f} "
+              f"| {statistics.median(b) / statistics.median(a):.2f} |")
 
 if __name__ == "__main__":
     main()

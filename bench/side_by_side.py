@@ -23,6 +23,7 @@ that have one.
 """
 
 import argparse
+import contextlib
 import ctypes
 import ctypes.util
 import json
@@ -607,6 +608,41 @@ def free_display():
     raise RuntimeError("no free X display number")
 
 
+class VirtualDisplay:
+    """A private Xvfb and runtime folder for one run: its name, the environment for the programs, a map
+    watcher and an input connection; everything is stopped and removed on leaving."""
+
+    def __enter__(self):
+        self.name = free_display()
+        self.runtime = tempfile.mkdtemp(prefix="tapsola-bench-")
+        os.chmod(self.runtime, 0o700)
+        self.xvfb = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.watcher = self.xin = None
+        try:
+            for _ in range(100):
+                if Path(f"/tmp/.X11-unix/X{self.name[1:]}").exists():
+                    break
+                time.sleep(0.05)
+            self.env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
+            self.env.update(DISPLAY=self.name, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.runtime)
+            self.watcher = MapWatcher(self.name)
+            self.xin = XInput(self.name)
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *_):
+        if self.watcher:
+            self.watcher.close()
+        if self.xin:
+            self.xin.close()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
 def main():
     default_build = ROOT / "build-bench"
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -646,22 +682,11 @@ def main():
         if not os.access(p["path"], os.X_OK):
             sys.exit(f"not built: {p['path']}")
 
-    display = free_display()
-    runtime = tempfile.mkdtemp(prefix="tapsola-bench-")
-    os.chmod(runtime, 0o700)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     probes = Uprobes()
-    watcher = xin = None
-    try:
-        for _ in range(100):
-            if Path(f"/tmp/.X11-unix/X{display[1:]}").exists():
-                break
-            time.sleep(0.05)
-        env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
-        env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
-        watcher = MapWatcher(display)
-        xin = XInput(display)
+    with VirtualDisplay() as screen, contextlib.ExitStack() as cleanup:
+        cleanup.callback(probes.remove_all)
+        display, env, watcher, xin = screen.name, screen.env, screen.watcher, screen.xin
+        xvfb = screen.xvfb
 
         if args.long_idle:
             figures = long_idle(programs[0], env, watcher, xin, args.long_idle)
@@ -701,15 +726,6 @@ def main():
         print(text)
         if args.json:
             Path(args.json).write_text(json.dumps({"rounds": results, "summary": table}, indent=1))
-    finally:
-        probes.remove_all()
-        if watcher:
-            watcher.close()
-        if xin:
-            xin.close()
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(runtime, ignore_errors=True)
 
 
 if __name__ == "__main__":

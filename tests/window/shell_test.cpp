@@ -27,6 +27,20 @@ namespace {
 
 QLabel* label(const WindowShell& shell, ControlRef r) { return static_cast<QLabel*>(shell.widget(r)); }
 
+// From Setup: the board opened, slot `slot` given by hand, the name box open with the focus and its prompt
+// selected, ready to be typed over.
+QLineEdit* nameBoxByHand(WindowShell& shell, int slot)
+{
+    openBoard(shell);
+    clickControl(shell, Lblnro(slot));
+    clickControl(shell, {Control::Cmdyes});
+    shell.fireTick(Control::Tmr3);
+    auto* box = static_cast<QLineEdit*>(shell.widget({Control::Txtnimi}));
+    box->setFocus();
+    box->selectAll();
+    return box;
+}
+
 // Counts paint events per widget.
 class PaintCounter : public QObject {
 public:
@@ -707,14 +721,8 @@ private slots:
     {
         QFETCH(QString, name);
         auto shell = openWindow(TickSource::Manual);
-        openBoard(*shell);
-        clickControl(*shell, Lblnro(6));
-        clickControl(*shell, {Control::Cmdyes});
-        shell->fireTick(Control::Tmr3);
+        QLineEdit* box = nameBoxByHand(*shell, 6);
         // As an input method delivers text: any Unicode, in one edit.
-        auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
-        box->setFocus();
-        box->selectAll();
         QInputMethodEvent commit;
         commit.setCommitString(name);
         QCoreApplication::sendEvent(box, &commit);
@@ -764,13 +772,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, cut);
         auto shell = openWindow(TickSource::Manual);
-        openBoard(*shell);
-        clickControl(*shell, Lblnro(6));
-        clickControl(*shell, {Control::Cmdyes});
-        shell->fireTick(Control::Tmr3);
-        auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
-        box->setFocus();
-        box->selectAll();
+        QLineEdit* box = nameBoxByHand(*shell, 6);
         box->insert(name);
         QCOMPARE(box->text(), name);
         clickControl(*shell, {Control::Cmdok});
