@@ -2,7 +2,11 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRawFont>
 #include <QTextBoundaryFinder>
+
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tapsola {
 
@@ -71,6 +75,44 @@ qsizetype graphemeBoundary(QStringView text, qsizetype from)
     return at >= 0 && at < window.size() ? at : -1;
 }
 
+// Calls f(code point) for each character of the text, surrogate pairs as one.
+template <typename F>
+void forEachCodePoint(QStringView text, F&& f)
+{
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        char32_t c = text[k].unicode();
+        if (QChar::isHighSurrogate(c) && k + 1 < text.size() && text[k + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[k], text[k + 1]);
+            ++k;
+        }
+        f(c);
+    }
+}
+
+// Whether the characters after `cut` are drawn only in fonts that the characters before it use already. The
+// line's height and baseline come from every font in it, so one character far out that falls back to another
+// font (a Hebrew letter where the label's face has none) can move every visible glyph.
+bool tailKeepsLineFonts(QStringView text, qsizetype cut, const QRawFont& face)
+{
+    std::unordered_set<char32_t> before;
+    bool faceUsed = false;
+    forEachCodePoint(text.first(cut), [&](char32_t c) {
+        if (before.insert(c).second)
+            faceUsed = faceUsed || face.supportsCharacter(c);
+    });
+    std::unordered_map<char32_t, bool> inFace;
+    bool keeps = true;
+    forEachCodePoint(text.sliced(cut), [&](char32_t c) {
+        if (!keeps || before.contains(c))
+            return;
+        auto [at, fresh] = inFace.try_emplace(c, false);
+        if (fresh)
+            at->second = faceUsed && face.supportsCharacter(c);
+        keeps = at->second;
+    });
+    return keeps;
+}
+
 } // namespace
 
 QString shownText(const QLabel& label, const QString& text)
@@ -88,7 +130,7 @@ QString shownText(const QLabel& label, const QString& text)
         if (cut > limit)
             break;
         if (cut > 0 && metrics.horizontalAdvance(text.first(cut)) >= reach)
-            return text.first(cut);
+            return tailKeepsLineFonts(text, cut, QRawFont::fromFont(label.font())) ? text.first(cut) : text;
     }
     return text;
 }

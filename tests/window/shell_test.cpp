@@ -757,7 +757,10 @@ private slots:
         QTest::newRow("combining accents") << times(QStringLiteral("e\u0301\u0323"), 30'000) << 1;
         QTest::newRow("emoji (surrogate pairs)") << times(QStringLiteral("😀🎲"), 20'000) << 1;
         QTest::newRow("Chinese") << times(QStringLiteral("李小龍"), 20'000) << 1;
-        QTest::newRow("Latin, then Hebrew far out") << times(QStringLiteral("Anna "), 400) + times(QStringLiteral("שלום "), 9'000) << 1;
+        // Cut where the label's face has Hebrew letters (Liberation Sans); where they come from another font,
+        // whose height would move the line, whole.
+        QTest::newRow("Latin, then Hebrew far out") << times(QStringLiteral("Anna "), 400) + times(QStringLiteral("שלום "), 9'000) << -1;
+        QTest::newRow("Latin, then an emoji far out") << times(QStringLiteral("Anna "), 4'000) + QStringLiteral("😀") << 0;
         QTest::newRow("Latin, then Hebrew early") << QStringLiteral("Anna שלום ") + QString(9'000, QLatin1Char('x')) << 0;
         QTest::newRow("Arabic") << times(QStringLiteral("سلام "), 20'000) << 0;
         QTest::newRow("digits, then Arabic") << QStringLiteral("12 ") + times(QStringLiteral("سلام "), 2'000) << 0;
