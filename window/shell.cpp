@@ -210,6 +210,8 @@ WindowShell::WindowShell(TickSource ticks)
     resize(pixels(w.clientWidth), pixels(w.clientHeight));
 
     slotPalette_ = slotPalette();
+    installAccessibleFactory();
+    accessible_ = std::make_unique<AccessibleView>(*this);
 
     buildWidgets();
     placeWidgets();
@@ -281,6 +283,8 @@ void WindowShell::buildLabel(const ControlDesign& d)
                     : clickable ? new ClickableLabel(parent, onClick)
                                 : new QLabel(parent);
     label->setObjectName(QString::fromStdString(layout::objectName(ref)));
+    // Known before its first change, when Qt may already ask for its accessible interface.
+    widgets_[static_cast<int>(ref.control)][static_cast<std::size_t>(ref.index)] = label;
     // Names are shown exactly as typed: no markup, no links, no images, and "&" is just a character.
     label->setTextFormat(Qt::PlainText);
     label->setText(qtText(d.caption));
@@ -298,7 +302,6 @@ void WindowShell::buildLabel(const ControlDesign& d)
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
     label->setEnabled(d.enabled);
     label->setVisible(d.visible);
-    widgets_[static_cast<int>(ref.control)][static_cast<std::size_t>(ref.index)] = label;
 }
 
 // A line is a widget one line width wide filled with its colour, not a painter over the whole board: a
@@ -591,6 +594,17 @@ QWidget* WindowShell::widget(ControlRef r) const
     return members[static_cast<std::size_t>(r.index)];
 }
 
+std::optional<ControlRef> WindowShell::controlOf(const QWidget* w) const
+{
+    for (int k = 0; k < controlKinds; ++k) {
+        const auto& members = widgets_[static_cast<std::size_t>(k)];
+        const auto at = std::find(members.begin(), members.end(), w);
+        if (at != members.end())
+            return ControlRef{static_cast<Control>(k), static_cast<std::int16_t>(at - members.begin())};
+    }
+    return std::nullopt;
+}
+
 const WindowModel& WindowShell::model() const
 {
     // Reading the model is no change to it: the typed text is the model's already, only not yet copied.
@@ -660,7 +674,11 @@ void WindowShell::catchUp(Moment moment)
         return;
     syncTypedText();
     startTimers();
-    scheduler_.catchUp(model_, moment, [this](Control, Moment) { mirror(); });
+    scheduler_.catchUp(model_, moment, [this](Control t, Moment) {
+        mirror();
+        if (t == Control::Tmr3)
+            accessible_->present(std::nullopt);
+    });
 }
 
 void WindowShell::armWakeup()
@@ -700,6 +718,7 @@ void WindowShell::deliverClick(ControlRef r)
     if (acceptsClick(model_, r)) {
         click(model_, r);
         mirror();
+        accessible_->present(r);
         scheduler_.follow(model_, moment);
     }
     showColours();
@@ -713,6 +732,8 @@ void WindowShell::deliverTick(Control t)
     syncTypedText();
     tick(model_, t);
     mirror();
+    if (t == Control::Tmr3)
+        accessible_->present(std::nullopt);
     showColours();
     scheduler_.follow(model_, now());
     armWakeup();
@@ -770,7 +791,11 @@ void WindowShell::apply(const Change& change)
             coloursToShow_.push_back(label);
         break;
     }
-    case Property::Caption: showCaption(r); break;
+    case Property::Caption:
+        showCaption(r);
+        if (r.control == Control::Lblnimi)
+            accessible_->renamed(r.index);
+        break;
     case Property::Left:
     case Property::Top: widget(r)->setGeometry(designRect(layout::controlDesign(r)).translated(origin_)); break;
     case Property::Text: static_cast<QLineEdit*>(widget(r))->setText(QString::fromStdString(c.txtnimiText())); break;

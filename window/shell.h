@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accessible.h"
 #include "layout.h"
 #include "tick_scheduler.h"
 #include "window_model.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -56,6 +58,11 @@ public:
     // Ctrl+C outside the name box: the taken numbers and their names to the clipboard as text. False, and
     // the clipboard left alone, when no number is taken.
     bool copyDrawnOrder();
+
+    // A click by another route (an assistive technology's press): delivered under the same rules as a click.
+    void press(ControlRef r) { deliverClick(r); }
+    // The control whose widget this is; none for the board's panel and for widgets of Qt's own.
+    std::optional<ControlRef> controlOf(const QWidget* w) const;
 
     // The model, with the text typed into the name box so far.
     const WindowModel& model() const;
@@ -155,6 +162,7 @@ private:
     // From this many slot labels shown in one batch, they are shown with the board.
     static constexpr int manyShows = 8;
     QPalette slotPalette_;
+    std::unique_ptr<AccessibleView> accessible_;
     std::vector<QLabel*> coloursToShow_; // slot labels whose colour differs from the one shown
 };
 

@@ -1,0 +1,434 @@
+// The window as an assistive technology reads it, through Qt's accessibility interfaces in this process.
+// Runs twice: with an assistive technology listening (on Linux a private accessibility bus with Qt told to
+// serve it; see run_with_atspi.sh), and with none, where nothing may be sent.
+
+#include "application.h"
+#include "operations.h"
+#include "shell.h"
+#include "window_checks.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+using namespace tapsola;
+using namespace tapsola::test;
+
+Q_DECLARE_METATYPE(tapsola::ControlRef)
+
+namespace {
+
+// What the update handler saw: the kind of event, its object and, for announcements and description
+// changes, the text told.
+struct Told {
+    QAccessible::Event type;
+    QObject* object;
+    QString text;
+};
+std::vector<Told> told;
+
+void record(QAccessibleEvent* event)
+{
+    QString text;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement)
+        text = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+#endif
+    if (event->type() == QAccessible::DescriptionChanged && event->accessibleInterface() != nullptr)
+        text = event->accessibleInterface()->text(QAccessible::Description);
+    told.push_back({event->type(), event->object(), text});
+}
+
+// The cases that need an assistive technology listening run in the registration that has one.
+#define REQUIRE_LISTENER()                                                                                       \
+    do {                                                                                                         \
+        if (!QAccessible::isActive())                                                                            \
+            QSKIP("no assistive technology listens here; these cases run in the registration with one");        \
+    } while (false)
+
+QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
+
+QString roleName(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::StaticText: return QStringLiteral("label");
+    case QAccessible::Button: return QStringLiteral("button");
+    case QAccessible::EditableText: return QStringLiteral("text");
+    default: return QStringLiteral("role %1").arg(role);
+    }
+}
+
+// One line per object the window presents: role, name, description in brackets, "off" when disabled.
+// Before Qt 6.8 the news of the last operation stands as the focused control's description (see
+// toldAtTheMomentsThatMatter); the tree is compared without it.
+QStringList tree(WindowShell& shell)
+{
+    QStringList lines;
+    QAccessibleInterface* window = accessible(&shell);
+    for (int k = 0; k < window->childCount(); ++k) {
+        QAccessibleInterface* child = window->child(k);
+        QString line = roleName(child->role()) + ' ' + child->text(QAccessible::Name);
+        const bool news = QT_VERSION < QT_VERSION_CHECK(6, 8, 0) && child->object() == QApplication::focusWidget()
+                          && child->role() == QAccessible::Button
+                          && !child->text(QAccessible::Description).contains(QStringLiteral("?"));
+        if (const QString d = child->text(QAccessible::Description); !d.isEmpty() && !news)
+            line += " [" + d + ']';
+        if (child->state().disabled)
+            line += QStringLiteral(" off");
+        lines << line;
+    }
+    return lines;
+}
+
+// The slots as a reader hears them: numbers 1..count in order, each "vapaa" unless `other` says else.
+QStringList slotLines(int count, bool enabled, const std::map<int, QString>& other = {})
+{
+    QStringList lines;
+    for (int n = 1; n <= count; ++n) {
+        const auto it = other.find(n);
+        QString line = it != other.end() ? it->second : QStringLiteral("button %1 [vapaa]").arg(n);
+        lines << (enabled ? line : line + QStringLiteral(" off"));
+    }
+    return lines;
+}
+
+QStringList setupRow(int players)
+{
+    return {"label Pelaajamäärä:", QStringLiteral("label  %1").arg(players), "button -1", "button 25", "button 50",
+            "button 75", "button 100", "button +1", "button Jatka"};
+}
+const QStringList topRow = {"label TAPSOLA", "label Ver 1.01"};
+
+enum class Situation { Setup, Board, Spinning, Stopped, NameBoxOpen, Taken, AskNew, AskRemove, Restarted, Full };
+
+// Reaches the situation through the window as a person would; the spin lights slot `lit` (0-based).
+void reach(WindowShell& shell, Situation s, int& lit)
+{
+    lit = -1;
+    if (s == Situation::Setup)
+        return;
+    if (s == Situation::Full) {
+        clickControl(shell, {Control::Cmdless});
+        for (int k = 0; k < 22; ++k)
+            clickControl(shell, {Control::Cmdless});
+        openBoard(shell);
+        giveByHand(shell, 0, QStringLiteral("Anna"));
+        giveByHand(shell, 1, QStringLiteral("Ville"));
+        return;
+    }
+    clickControl(shell, {Control::Cmdmore});
+    openBoard(shell);
+    if (s == Situation::Board)
+        return;
+    if (s == Situation::Taken || s == Situation::AskRemove || s == Situation::Restarted) {
+        giveByHand(shell, 3, QStringLiteral("Ville"));
+        if (s == Situation::AskRemove)
+            clickControl(shell, Lblnimi(3));
+        if (s == Situation::Restarted)
+            clickControl(shell, {Control::Lblalusta});
+        return;
+    }
+    if (s == Situation::AskNew) {
+        clickControl(shell, Lblnro(10));
+        return;
+    }
+    clickControl(shell, {Control::Cmdstart});
+    shell.fireTick(Control::Tmr2);
+    lit = shell.model().litSlot;
+    if (s == Situation::Spinning)
+        return;
+    clickControl(shell, {Control::Cmdstop});
+    if (s == Situation::NameBoxOpen)
+        shell.fireTick(Control::Tmr3);
+}
+
+QStringList expectedTree(Situation s, int lit)
+{
+    const QString drawn = QStringLiteral("button %1 [arvottu]").arg(lit + 1);
+    const QString box = QStringLiteral("text Nimi numerolle %1").arg(lit + 1);
+    const QStringList restart = {QStringLiteral("button Aloita arvonta alusta")};
+    const QString taken = QStringLiteral("button 4, Ville [varattu]");
+    switch (s) {
+    case Situation::Setup: return topRow + slotLines(100, false) + setupRow(25);
+    case Situation::Restarted: return topRow + slotLines(100, false) + setupRow(26);
+    case Situation::Board: return topRow + QStringList{"button Aloita arvonta"} + slotLines(26, true) + restart;
+    case Situation::Spinning: return topRow + QStringList{"button Pysäytä arvonta"} + slotLines(26, false) + restart;
+    case Situation::Stopped: return topRow + slotLines(26, false, {{lit + 1, drawn}}) + restart;
+    case Situation::NameBoxOpen: {
+        QStringList lines = topRow + slotLines(26, false, {{lit + 1, drawn}}) + restart;
+        lines.insert(lines.indexOf(drawn + " off") + 1, box);
+        lines.insert(lines.indexOf(box) + 1, QStringLiteral("button Ok"));
+        return lines;
+    }
+    case Situation::Taken:
+        return topRow + QStringList{"button Aloita arvonta"} + slotLines(26, true, {{4, taken}}) + restart;
+    case Situation::AskNew: {
+        const QString q = QStringLiteral("11: Syötä uusi nimi?");
+        return topRow + QStringList{"label " + q, "button Kyllä [" + q + ']', "button Ei [" + q + ']'}
+               + slotLines(26, false) + restart;
+    }
+    case Situation::AskRemove: {
+        const QString q = QStringLiteral("4: Poista varaus ja nimi?");
+        return topRow + QStringList{"label " + q, "button Kyllä [" + q + ']', "button Ei [" + q + ']'}
+               + slotLines(26, false, {{4, taken}}) + restart;
+    }
+    case Situation::Full:
+        return topRow
+               + slotLines(2, true, {{1, "button 1, Anna [varattu]"}, {2, "button 2, Ville [varattu]"}})
+               + restart;
+    }
+    return {};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Situation)
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        setUpApplication();
+        QAccessible::installUpdateHandler(record);
+        // Qt serves the accessibility bus once it has connected to it, a moment after the start.
+        if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+            QVERIFY(waitUntil([] { return QAccessible::isActive(); }));
+    }
+    void init() { told.clear(); }
+
+    void treeShowsWhatIsShown_data()
+    {
+        QTest::addColumn<Situation>("situation");
+        QTest::newRow("setup") << Situation::Setup;
+        QTest::newRow("board of 26") << Situation::Board;
+        QTest::newRow("spinning") << Situation::Spinning;
+        QTest::newRow("stopped, name box not yet open") << Situation::Stopped;
+        QTest::newRow("name box open") << Situation::NameBoxOpen;
+        QTest::newRow("a slot taken") << Situation::Taken;
+        QTest::newRow("asking to give a number") << Situation::AskNew;
+        QTest::newRow("asking to take a number back") << Situation::AskRemove;
+        QTest::newRow("after restart") << Situation::Restarted;
+        QTest::newRow("every number taken") << Situation::Full;
+    }
+    void treeShowsWhatIsShown()
+    {
+        QFETCH(Situation, situation);
+        REQUIRE_LISTENER();
+        OpenWindow shell = openWindow(TickSource::Manual);
+        int lit = -1;
+        reach(*shell, situation, lit);
+        CHECK_MIRROR(*shell);
+        QCOMPARE(tree(*shell), expectedTree(situation, lit));
+
+        // Every presented object is shown, named, and knows its place; nothing else of the window is there.
+        QAccessibleInterface* window = accessible(shell.get());
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Tapsola"));
+        QSet<QObject*> presented;
+        for (int k = 0; k < window->childCount(); ++k) {
+            QAccessibleInterface* child = window->child(k);
+            presented.insert(child->object());
+            QVERIFY(!child->state().invisible);
+            QVERIFY(!child->text(QAccessible::Name).trimmed().isEmpty());
+            QCOMPARE(child->parent(), window);
+            QCOMPARE(window->indexOfChild(child), k);
+            QCOMPARE(child->childCount(), 0);
+        }
+        for (QWidget* w : shell->findChildren<QWidget*>()) {
+            const bool line = w->objectName().startsWith(QStringLiteral("Line1"));
+            const bool name = w->objectName().startsWith(QStringLiteral("Lblnimi"));
+            if (line || name || w->objectName() == QStringLiteral("board") || w->isHidden())
+                QVERIFY2(!presented.contains(w), qPrintable(w->objectName()));
+        }
+    }
+
+    // A slot covers its number and its name: a reader's pointer anywhere over it finds the slot.
+    void pointingAtASlotFindsIt()
+    {
+        REQUIRE_LISTENER();
+        OpenWindow shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        giveByHand(*shell, 20, QStringLiteral("Anna"));
+        QAccessibleInterface* window = accessible(shell.get());
+        for (ControlRef r : {Lblnro(20), Lblnimi(20)}) {
+            const QWidget* w = shell->widget(r);
+            const QPoint middle = w->mapToGlobal(w->rect().center());
+            QAccessibleInterface* found = window->childAt(middle.x(), middle.y());
+            QVERIFY(found != nullptr);
+            QCOMPARE(found->text(QAccessible::Name), QStringLiteral("21, Anna"));
+        }
+    }
+
+    // The whole name, though the label holds only what can be seen of a long one.
+    void aSlotSaysTheWholeName()
+    {
+        REQUIRE_LISTENER();
+        OpenWindow shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        const QString longName = QString(5000, QChar('a')) + QStringLiteral(" loppu");
+        giveByHand(*shell, 2, longName);
+        QVERIFY(static_cast<QLabel*>(shell->widget(Lblnimi(2)))->text().size() < longName.size());
+        QCOMPARE(accessible(shell->widget(Lblnro(2)))->text(QAccessible::Name), "3, " + longName);
+    }
+
+    // Pressing through the accessibility interface is a click: the same operation, or nothing where a
+    // click would reach none. Compared with a twin window clicked with the mouse.
+    void pressIsAClick_data()
+    {
+        QTest::addColumn<Situation>("situation");
+        QTest::addColumn<ControlRef>("target");
+        QTest::newRow("free slot on the board") << Situation::Board << Lblnro(7);
+        QTest::newRow("taken slot") << Situation::Taken << Lblnro(3);
+        QTest::newRow("slot while spinning") << Situation::Spinning << Lblnro(7);
+        QTest::newRow("slot while asking") << Situation::AskNew << Lblnro(3);
+        QTest::newRow("slot on setup") << Situation::Setup << Lblnro(0);
+        QTest::newRow("restart on the board") << Situation::Taken << ControlRef{Control::Lblalusta};
+        QTest::newRow("restart while the name box is open") << Situation::NameBoxOpen
+                                                             << ControlRef{Control::Lblalusta};
+    }
+    void pressIsAClick()
+    {
+        QFETCH(Situation, situation);
+        QFETCH(ControlRef, target);
+        OpenWindow pressed = openWindow(TickSource::Manual);
+        OpenWindow clicked = openWindow(TickSource::Manual);
+        int lit = -1;
+        reach(*pressed, situation, lit);
+        reach(*clicked, situation, lit);
+        QCOMPARE(pressed->model(), clicked->model());
+        const WindowModel before = pressed->model();
+
+        QAccessibleInterface* iface = accessible(pressed->widget(target));
+        QAccessibleActionInterface* actions = iface->actionInterface();
+        QVERIFY(actions != nullptr);
+        QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        clickControl(*clicked, target);
+
+        QCOMPARE(pressed->model(), clicked->model());
+        QCOMPARE(pressed->model() == before, !acceptsClick(before, target));
+        CHECK_MIRROR(*pressed);
+    }
+
+    // A spin tells nothing: not a tick's colour, not a slot's state.
+    void spinTellsNothing()
+    {
+        REQUIRE_LISTENER();
+        OpenWindow shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        clickControl(*shell, {Control::Cmdstart});
+        told.clear();
+        for (int k = 0; k < 500; ++k)
+            shell->fireTick(Control::Tmr2);
+        shell->advanceClock(std::chrono::seconds(1));
+        settle();
+        QVERIFY(shell->model().hasLit == 1);
+        QCOMPARE(told.size(), std::size_t{0});
+    }
+
+    // At the moments that matter the news is told once: an announcement with Qt 6.8, before it the focused
+    // control's description.
+    void toldAtTheMomentsThatMatter_data()
+    {
+        QTest::addColumn<Situation>("situation");
+        QTest::addColumn<ControlRef>("target");
+        QTest::addColumn<QString>("news"); // "#" stands for the lit number
+        QTest::newRow("stop") << Situation::Spinning << ControlRef{Control::Cmdstop} << "# arvottu";
+        QTest::newRow("commit") << Situation::NameBoxOpen << ControlRef{Control::Cmdok}
+                                << "#, Syötä nimi ja klikkaa ok";
+        QTest::newRow("give a number?") << Situation::Board << Lblnro(12) << "13: Syötä uusi nimi?";
+        QTest::newRow("take it back?") << Situation::Taken << Lblnimi(3) << "4: Poista varaus ja nimi?";
+        QTest::newRow("taken back") << Situation::AskRemove << ControlRef{Control::Cmdyes2} << "4 vapautettu";
+        QTest::newRow("restart") << Situation::Taken << ControlRef{Control::Lblalusta} << "Arvonta aloitettu alusta";
+        QTest::newRow("declined") << Situation::AskNew << ControlRef{Control::Cmdno} << "";
+        QTest::newRow("start") << Situation::Board << ControlRef{Control::Cmdstart} << "";
+    }
+    void toldAtTheMomentsThatMatter()
+    {
+        QFETCH(Situation, situation);
+        QFETCH(ControlRef, target);
+        QFETCH(QString, news);
+        REQUIRE_LISTENER();
+        OpenWindow shell = openWindow(TickSource::Manual);
+        int lit = -1;
+        reach(*shell, situation, lit);
+        news.replace('#', QString::number(lit + 1));
+        told.clear();
+        clickControl(*shell, target);
+        QStringList heard;
+        for (const Told& t : told) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            if (t.type == QAccessible::Announcement)
+                heard << t.text;
+#else
+            if (t.type == QAccessible::DescriptionChanged && t.object == QApplication::focusWidget()
+                && !t.text.isEmpty())
+                heard << t.text;
+#endif
+        }
+        QCOMPARE(heard, news.isEmpty() ? QStringList() : QStringList{news});
+    }
+
+    // A slot's own changes reach a reader that looks at it: its name at a commit, its state in words.
+    void aSlotTellsItsChanges()
+    {
+        REQUIRE_LISTENER();
+        OpenWindow shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        QObject* slot = shell->widget(Lblnro(5));
+        auto eventsOn = [&](QAccessible::Event type) {
+            QStringList texts;
+            for (const Told& t : told)
+                if (t.object == slot && t.type == type)
+                    texts << t.text;
+            return texts;
+        };
+        clickControl(*shell, Lblnro(5));
+        told.clear();
+        // Yes to the prompt: the name box opens over it a moment later.
+        clickControl(*shell, {Control::Cmdyes});
+        shell->fireTick(Control::Tmr3);
+        QCOMPARE(eventsOn(QAccessible::DescriptionChanged), QStringList{"arvottu"});
+        told.clear();
+        typeName(*shell, QStringLiteral("Anna"));
+        clickControl(*shell, {Control::Cmdok});
+        QCOMPARE(eventsOn(QAccessible::NameChanged).size(), 1);
+        QCOMPARE(eventsOn(QAccessible::DescriptionChanged), QStringList{"varattu"});
+        QCOMPARE(accessible(slot)->text(QAccessible::Name), QStringLiteral("6, Anna"));
+        told.clear();
+        clickControl(*shell, {Control::Lblalusta});
+        QCOMPARE(eventsOn(QAccessible::NameChanged).size(), 1);
+        QCOMPARE(eventsOn(QAccessible::DescriptionChanged), QStringList{"vapaa"});
+        QCOMPARE(accessible(slot)->text(QAccessible::Name), QStringLiteral("6"));
+    }
+
+    // With no assistive technology, the window sends nothing and sets no text for one.
+    void quietWithoutAListener()
+    {
+        if (QAccessible::isActive())
+            QSKIP("an assistive technology listens here; this case runs in the registration without one");
+        OpenWindow shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        giveByHand(*shell, 3, QStringLiteral("Ville"));
+        clickControl(*shell, Lblnro(3));
+        clickControl(*shell, {Control::Lblalusta});
+        QCOMPARE(told.size(), std::size_t{0});
+        for (QWidget* w : shell->findChildren<QWidget*>()) {
+            QVERIFY(w->accessibleName().isEmpty());
+            QVERIFY(w->accessibleDescription().isEmpty());
+        }
+    }
+
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"

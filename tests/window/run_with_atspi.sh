@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs a program as a screen reader's user runs it: on X (a private Xvfb display, started here and stopped
+# afterwards) in a private D-Bus session, whose accessibility bus D-Bus starts on demand (at-spi2-core), with
+# Qt told to serve that bus as it does when a screen reader runs. Nothing of the desktop's own session is
+# touched. Usage: run_with_atspi.sh PROGRAM [ARGUMENTS...]
+set -euo pipefail
+if [ -z "${TAPSOLA_IN_BUS:-}" ]; then
+    for tool in Xvfb dbus-run-session; do
+        command -v "$tool" >/dev/null || { echo "$tool is missing: scripts/setup.sh installs it" >&2; exit 1; }
+    done
+    TAPSOLA_IN_BUS=1 exec dbus-run-session -- "$0" "$@"
+fi
+
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/tapsola-atspi.XXXXXX")
+chmod 700 "$runtime"
+xvfb=
+stop() {
+    [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; }
+    rm -rf "$runtime"
+}
+trap stop EXIT
+trap 'exit 143' TERM INT
+
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$runtime/display" >"$runtime/xvfb.log" 2>&1 </dev/null &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$runtime/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+done
+[ -s "$runtime/display" ] || { echo "Xvfb did not start:" >&2; cat "$runtime/xvfb.log" >&2; exit 1; }
+
+# The accessibility bus announces itself as enabled, as it does while a screen reader runs.
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+
+DISPLAY=:$(head -n 1 "$runtime/display") XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb \
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_NO_XDG_DESKTOP_PORTAL=1 "$@" &
+program=$!
+status=0
+wait "$program" || status=$?
+exit $status

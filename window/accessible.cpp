@@ -1,0 +1,270 @@
+#include "accessible.h"
+
+#include "shell.h"
+
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QLabel>
+
+#include <algorithm>
+#include <vector>
+
+namespace tapsola {
+
+namespace {
+
+QString qtText(const std::string& text) { return QString::fromStdString(text); }
+
+// The order a screen reader walks: the top row, the board by number with the name box after the number it
+// is open over, the bottom row. Hidden controls are left out; the grid lines, the name labels (each slot is
+// its number's object) and the board's own panel are never in it.
+std::vector<QWidget*> presented(const WindowShell& shell)
+{
+    std::vector<QWidget*> shown;
+    auto add = [&](ControlRef r) {
+        QWidget* w = shell.widget(r);
+        if (w != nullptr && !w->isHidden())
+            shown.push_back(w);
+    };
+    for (Control c : {Control::Lblots, Control::Lblver, Control::Lblsyota, Control::Lblpoista, Control::Cmdyes,
+                      Control::Cmdno, Control::Cmdyes2, Control::Cmdno2, Control::Cmdstart, Control::Cmdstop})
+        add({c});
+    const WindowModel& m = shell.model();
+    for (int i = 0; i < slotCount; ++i) {
+        add(Lblnro(i));
+        if (i == m.targetSlot) {
+            add({Control::Txtnimi});
+            add({Control::Cmdok});
+        }
+    }
+    for (Control c : {Control::Lblpelaajat1, Control::Lblpelaajat2, Control::Cmdless})
+        add({c});
+    for (int k = 0; k < presetCount; ++k)
+        add(Cmdmaara(k));
+    for (Control c : {Control::Cmdmore, Control::Cmdcont, Control::Lblalusta})
+        add({c});
+    return shown;
+}
+
+class WindowAccessible : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(WindowShell* shell) : QAccessibleWidget(shell, QAccessible::Window), shell_(*shell) {}
+
+    int childCount() const override { return static_cast<int>(presented(shell_).size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const std::vector<QWidget*> shown = presented(shell_);
+        if (index < 0 || static_cast<std::size_t>(index) >= shown.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(shown[static_cast<std::size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (child == nullptr)
+            return -1;
+        const std::vector<QWidget*> shown = presented(shell_);
+        const auto at = std::find(shown.begin(), shown.end(), child->object());
+        return at == shown.end() ? -1 : static_cast<int>(at - shown.begin());
+    }
+
+private:
+    WindowShell& shell_;
+};
+
+// A label that takes clicks, presented as a button whose press is a click by another route: delivered under
+// the same rules, so it does nothing while the label may not be clicked.
+class PressableAccessible : public QAccessibleWidget {
+public:
+    PressableAccessible(WindowShell* shell, QWidget* label, ControlRef ref)
+        : QAccessibleWidget(label, QAccessible::Button), shell_(*shell), ref_(ref)
+    {
+    }
+
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&shell_); }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            shell_.press(ref_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+protected:
+    WindowShell& shell_;
+    ControlRef ref_;
+};
+
+// A slot: its number's label, standing for the name label beside it as well.
+class SlotAccessible : public PressableAccessible {
+public:
+    SlotAccessible(WindowShell* shell, QWidget* number, int i) : PressableAccessible(shell, number, Lblnro(i)), i_(i) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const WindowModel& m = shell_.model();
+        switch (t) {
+        case QAccessible::Name: return qtText(spoken::slotName(m, i_));
+        case QAccessible::Description: {
+            const std::string_view word = spoken::stateWord(spoken::slotState(m, i_));
+            return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+        }
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+    QRect rect() const override
+    {
+        const QWidget* name = shell_.widget(Lblnimi(i_));
+        const QRect nameRect(name->mapToGlobal(QPoint(0, 0)), name->size());
+        return QAccessibleWidget::rect().united(nameRect);
+    }
+
+private:
+    int i_;
+};
+
+// A prompt's question, with the number it is about: the label shows only the question, beside the lit number.
+class PromptAccessible : public QAccessibleWidget {
+public:
+    PromptAccessible(WindowShell* shell, QWidget* label)
+        : QAccessibleWidget(label, QAccessible::StaticText), shell_(*shell)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return qtText(spoken::promptQuestion(shell_.model()));
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    WindowShell& shell_;
+};
+
+QAccessibleInterface* accessibleFactory(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr)
+        return nullptr;
+    if (auto* shell = qobject_cast<WindowShell*>(widget))
+        return new WindowAccessible(shell);
+    auto* shell = qobject_cast<WindowShell*>(widget->window());
+    if (shell == nullptr)
+        return nullptr;
+    const std::optional<ControlRef> ref = shell->controlOf(widget);
+    if (!ref)
+        return nullptr;
+    switch (ref->control) {
+    case Control::Lblnro: return new SlotAccessible(shell, widget, ref->index);
+    case Control::Lblalusta: return new PressableAccessible(shell, widget, *ref);
+    case Control::Lblsyota:
+    case Control::Lblpoista: return new PromptAccessible(shell, widget);
+    default: return nullptr; // Qt's own
+    }
+}
+
+} // namespace
+
+void installAccessibleFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    static_cast<void>(installed);
+}
+
+AccessibleView::AccessibleView(WindowShell& shell) : shell_(shell)
+{
+    QAccessible::installActivationObserver(this);
+}
+
+AccessibleView::~AccessibleView() { QAccessible::removeActivationObserver(this); }
+
+void AccessibleView::accessibilityActiveChanged(bool active)
+{
+    if (!active)
+        return;
+    // What was not told while no one listened is simply the state now.
+    const WindowModel& m = shell_.model();
+    for (int i = 0; i < slotCount; ++i)
+        told_[static_cast<std::size_t>(i)] = spoken::slotState(m, i);
+    renamed_.reset();
+    updateTexts();
+}
+
+void AccessibleView::present(std::optional<ControlRef> clicked)
+{
+    if (!QAccessible::isActive()) {
+        renamed_.reset();
+        return;
+    }
+    updateTexts();
+    const WindowModel& m = shell_.model();
+    for (int i = 0; i < slotCount; ++i) {
+        QWidget* slot = shell_.widget(Lblnro(i));
+        if (renamed_.test(static_cast<std::size_t>(i))) {
+            QAccessibleEvent event(slot, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+        const spoken::SlotState state = spoken::slotState(m, i);
+        if (state != told_[static_cast<std::size_t>(i)]) {
+            told_[static_cast<std::size_t>(i)] = state;
+            QAccessibleEvent event(slot, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    renamed_.reset();
+    if (clicked)
+        if (const std::string news = spoken::news(*clicked, m); !news.empty())
+            tell(qtText(news));
+}
+
+void AccessibleView::updateTexts()
+{
+    const WindowModel& m = shell_.model();
+    QWidget* box = shell_.widget({Control::Txtnimi});
+    if (const QString name = qtText(spoken::nameBoxName(m)); box->accessibleName() != name)
+        box->setAccessibleName(name);
+    // The news stood on the focused control until now.
+    if (newsHolder_ != nullptr)
+        setDescription(newsHolder_, QString());
+    newsHolder_ = nullptr;
+    const QString question = qtText(spoken::promptQuestion(m));
+    for (Control c : {Control::Cmdyes, Control::Cmdno, Control::Cmdyes2, Control::Cmdno2}) {
+        QWidget* button = shell_.widget({c});
+        setDescription(button, button->isHidden() ? QString() : question);
+    }
+}
+
+void AccessibleView::setDescription(QWidget* widget, const QString& text)
+{
+    if (widget->accessibleDescription() != text)
+        widget->setAccessibleDescription(text);
+}
+
+void AccessibleView::tell(const QString& news)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent event(&shell_, news);
+    QAccessible::updateAccessibility(&event);
+#else
+    // No announcements before Qt 6.8: a screen reader speaks a change of the focused control's description,
+    // so the news stands there until the next operation.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || focused->window() != &shell_)
+        return;
+    // A prompt's button that has the focus has just been given the question as its description.
+    if (focused->accessibleDescription() != news)
+        focused->setAccessibleDescription(news);
+    newsHolder_ = focused;
+#endif
+}
+
+} // namespace tapsola
