@@ -198,6 +198,8 @@ protected:
 WindowShell::WindowShell(TickSource ticks)
     : ticks_(ticks), scheduler_(timerIntervals()), clockOrigin_(std::chrono::steady_clock::now())
 {
+    // Before the first change of the window, which Qt may already describe to assistive technology.
+    installAccessibleFactory();
     const layout::WindowDesign& w = layout::windowDesign();
     setObjectName(qtText(w.name));
     setWindowTitle(qtText(w.caption));
@@ -210,7 +212,6 @@ WindowShell::WindowShell(TickSource ticks)
     resize(pixels(w.clientWidth), pixels(w.clientHeight));
 
     slotPalette_ = slotPalette();
-    installAccessibleFactory();
     accessible_ = std::make_unique<AccessibleView>(*this);
 
     buildWidgets();

@@ -53,6 +53,16 @@ void record(QAccessibleEvent* event)
             QSKIP("no assistive technology listens here; these cases run in the registration with one");        \
     } while (false)
 
+bool isAnnouncement(QAccessible::Event type)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    return type == QAccessible::Announcement;
+#else
+    static_cast<void>(type);
+    return false;
+#endif
+}
+
 QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
 
 QString roleName(QAccessible::Role role)
@@ -227,7 +237,10 @@ private slots:
         int lit = -1;
         reach(*shell, situation, lit);
         CHECK_MIRROR(*shell);
-        QCOMPARE(tree(*shell), expectedTree(situation, lit));
+        const QStringList actual = tree(*shell);
+        if (actual != expectedTree(situation, lit))
+            qWarning().noquote() << "the tree read:\n" + actual.join('\n');
+        QCOMPARE(actual, expectedTree(situation, lit));
 
         // Every presented object is shown, named, and knows its place; nothing else of the window is there.
         QAccessibleInterface* window = accessible(shell.get());
@@ -367,7 +380,7 @@ private slots:
         QStringList heard;
         for (const Told& t : told) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-            if (t.type == QAccessible::Announcement)
+            if (isAnnouncement(t.type))
                 heard << t.text;
 #else
             if (t.type == QAccessible::DescriptionChanged && t.object == QApplication::focusWidget()
@@ -411,7 +424,8 @@ private slots:
         QCOMPARE(accessible(slot)->text(QAccessible::Name), QStringLiteral("6"));
     }
 
-    // With no assistive technology, the window sends nothing and sets no text for one.
+    // With no assistive technology, the window tells nothing and sets no text for one. (From Qt 6.8 the
+    // update handler sees Qt's own events of its widgets even then; those are Qt's, not told to anyone.)
     void quietWithoutAListener()
     {
         if (QAccessible::isActive())
@@ -420,14 +434,24 @@ private slots:
         openBoard(*shell);
         giveByHand(*shell, 3, QStringLiteral("Ville"));
         clickControl(*shell, Lblnro(3));
+        clickControl(*shell, {Control::Cmdyes2});
+        clickControl(*shell, {Control::Cmdstart});
+        shell->fireTick(Control::Tmr2);
+        clickControl(*shell, {Control::Cmdstop});
         clickControl(*shell, {Control::Lblalusta});
-        QCOMPARE(told.size(), std::size_t{0});
+        QStringList ours;
+        for (const Told& t : told) {
+            const bool slot = t.object != nullptr && t.object->objectName().startsWith(QStringLiteral("Lblnro"));
+            if (t.type == QAccessible::DescriptionChanged || (slot && t.type == QAccessible::NameChanged)
+                || isAnnouncement(t.type))
+                ours << QStringLiteral("%1 on %2").arg(t.type).arg(t.object ? t.object->objectName() : QString());
+        }
+        QVERIFY2(ours.isEmpty(), qPrintable(ours.join(", ")));
         for (QWidget* w : shell->findChildren<QWidget*>()) {
             QVERIFY(w->accessibleName().isEmpty());
             QVERIFY(w->accessibleDescription().isEmpty());
         }
     }
-
 };
 
 QTEST_MAIN(AccessibilityTest)
