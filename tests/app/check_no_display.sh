@@ -7,9 +7,10 @@ program=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 700 "$work"
-# An X display number with no server behind it.
+# An X display number with no server behind it: no socket file, no lock, and no abstract socket, which a
+# server in another file system view (a container sharing this network) may hold.
 for n in $(seq 90 199); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix || break
 done
 gone=:$n
 
