@@ -431,6 +431,8 @@ private slots:
         if (QAccessible::isActive())
             QSKIP("an assistive technology listens here; this case runs in the registration without one");
         OpenWindow shell = openWindow(TickSource::Manual);
+        // The labels' first texts, set as the window is built, are Qt's events.
+        told.clear();
         openBoard(*shell);
         giveByHand(*shell, 3, QStringLiteral("Ville"));
         clickControl(*shell, Lblnro(3));
