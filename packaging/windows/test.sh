@@ -3,8 +3,9 @@
 #  1. builds the downloads (build.sh: the cross Qt from the cache or built, the program, the portable
 #     folder, the .zip and the installer);
 #  2. cross-builds the Qt Test window suite and runs it under Wine on Qt's offscreen platform;
-#  3. starts tapsola.exe from the unpacked .zip under Wine on a virtual X display, draws one number with
-#     the keyboard only, and closes the window;
+#  3. on a virtual X display: reads the window as a UI Automation client would (uia_check), starts
+#     tapsola.exe from the unpacked .zip under Wine, draws one number with the keyboard only, and closes
+#     the window;
 #  4. runs the installer silently, checks the installed files, the Start menu entry and the uninstall
 #     entry, runs the uninstaller and checks that nothing is left.
 # Wine gets a new prefix in a temporary folder on every run, so no earlier state can help a test pass.
@@ -83,7 +84,7 @@ buildWindowSuite() {
     cmake -S "$root" -B "$out/window-suite" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/toolchain-mingw64.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DTAPSOLA_TESTS=OFF -DTAPSOLA_BENCHMARKS=OFF -DTAPSOLA_WINDOW_SUITE_ONLY=ON
-    nice -n 10 cmake --build "$out/window-suite" --target shell_test random_window_test view_test
+    nice -n 10 cmake --build "$out/window-suite" --target shell_test random_window_test view_test uia_check
 }
 must window-suite-build buildWindowSuite
 
@@ -114,14 +115,18 @@ endWine() { wineserver -k 2>/dev/null || true; timeout 60 wineserver -w 2>/dev/n
 # Qt settings carry that prefix; without it the programs ran on the Windows platform with no display.
 # Qt Test on Windows sends its plain output to the debugger (OutputDebugString) unless stderr is a
 # console; QT_FORCE_STDERR_LOGGING makes it write to stdout, into the log.
-runWindowSuite() {
-    local test=$1 gccRuntime fonts="$tmp/fonts"
+suiteWinePath() {
+    local gccRuntime
     gccRuntime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+    echo "$(winPath "$qt/bin");$(winPath "$gccRuntime");$(winPath /usr/x86_64-w64-mingw32/lib)"
+}
+runWindowSuite() {
+    local test=$1 fonts="$tmp/fonts"
     if [ ! -d "$fonts" ]; then
         mkdir -p "$fonts"
         find /usr/share/wine/fonts /usr/share/fonts/truetype -iname '*.ttf' -exec ln -sf {} "$fonts/" \;
     fi
-    WINEPATH="$(winPath "$qt/bin");$(winPath "$gccRuntime");$(winPath /usr/x86_64-w64-mingw32/lib)" \
+    WINEPATH="$(suiteWinePath)" \
         WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR="$(winPath "$fonts")" WINEQT_FORCE_STDERR_LOGGING=1 \
         timeout 900 wine "$out/window-suite/tests/windows/$test.exe" 2>&1 | tee "$tmp/$test.out"
     # A suite that ran on another platform than offscreen, or ran no test, must not pass unseen.
@@ -142,6 +147,24 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { cat "$logs/xvfb.log" >&2; echo "FAIL: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$tmp/display")"
+
+# --- what a screen reader reads, through UI Automation ---
+# uia_check reads the window as a UI Automation client, on Qt's windows platform and this display. Twice:
+# as the program runs, where Wine 8.0 lets a client read only the window element, and with its window thread
+# in the multithreaded apartment (-gui-mta), where the whole tree can be read; README.md beside this script,
+# "Screen readers", says why. The program checks that it runs on the windows platform; it writes Finnish in
+# the console's code page, so the log is searched as text whatever its bytes.
+runUiaCheck() {
+    local name=$1
+    shift
+    WINEPATH="$(suiteWinePath)" WINEQT_FORCE_STDERR_LOGGING=1 \
+        timeout 600 wine "$out/window-suite/tests/windows/uia_check.exe" "$@" 2>&1 | tee "$tmp/$name.out"
+    grep -aEq '^Totals: [1-9][0-9]* passed, 0 failed' "$tmp/$name.out" || fail "uia_check $* reported no passed tests"
+}
+step wine-uia-check runUiaCheck uia-check || true
+step wine-uia-check-mta runUiaCheck uia-check-mta -gui-mta || true
+# Its windows are titled Tapsola too: none may be left for the steps that look for the program's window.
+endWine
 
 # Waits for the window titled exactly Tapsola to be shown and prints its X id. (Wine names the X window
 # before mapping it, and an unmapped window cannot take the focus.)
