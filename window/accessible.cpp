@@ -110,7 +110,10 @@ public:
         const WindowModel& m = shell_.model();
         switch (t) {
         case QAccessible::Name: return qtText(spoken::slotName(m, i_));
-        case QAccessible::Description: {
+        // Qt 6.4 gives UI Automation the description as its full description only; readers that read the
+        // help text hear the state there.
+        case QAccessible::Description:
+        case QAccessible::Help: {
             const std::string_view word = spoken::stateWord(spoken::slotState(m, i_));
             return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
         }
