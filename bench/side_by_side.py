@@ -16,10 +16,25 @@ server every fraction of a millisecond.
 With --long-idle SECONDS only the program runs: it idles that long with the board open, then the latency
 of the first click shows the catch-up on the ticks of the idle time.
 
-Needs: Xvfb, xdotool, perf (linux-perf) and root for the uprobes (tracefs). Without root or perf the
-tick rates and repaints are left out and everything else is still measured. Prints min/median/max for
-each program and each figure, and the ratio of the medians ours/floor, with the targets for the figures
-that have one.
+With --accessibility a third program joins the rounds: ours with a screen reader listening ("ours_at"),
+beside ours as it runs without one and the floor. The whole run then sits in a private D-Bus session
+(dbus-run-session, started with no DISPLAY, a private XDG_RUNTIME_DIR and the memory GSettings backend, so
+nothing of a desktop is touched), whose accessibility bus at-spi2-core's launcher starts on demand. A
+stand-in for a screen reader (bench/atspi_listener.py, pyatspi) listens for every object, window and focus
+event throughout. Before ours_at starts, org.a11y.Status IsEnabled is set true, as a screen reader sets it,
+and ours_at gets QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. Before ours and the floor start, IsEnabled is set
+false and they get no such variable: a desktop with no screen reader, where Qt stays off the accessibility
+bus. (Qt would also serve if it found the bus address on the X root window, where a launcher that has a
+display puts it; this one has none.) Per launch it reports the events the listener heard from that
+program in each span, between them and in all, whether the program was served at all (listed by the
+registry), and the CPU and wakeups of the screen reader's side (listener, registry, both buses and the
+launcher). A plain program found served, or events in a span, are reported, not hidden.
+
+Needs: Xvfb, xdotool, perf (linux-perf) and root for the uprobes (tracefs); for --accessibility also
+dbus-run-session, at-spi2-core and python3-pyatspi. Without root or perf the tick rates and repaints are
+left out and everything else is still measured. Prints min/median/max for each program and each figure,
+and the ratio of the medians ours/floor, with the targets for the figures that have one; with
+--accessibility also the ratio ours_at/ours.
 """
 
 import argparse
@@ -28,6 +43,7 @@ import ctypes
 import ctypes.util
 import json
 import os
+import queue
 import re
 import select
 import shutil
@@ -36,7 +52,9 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import uuid
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -253,14 +271,33 @@ def memory_kib(pid):
     return {key: int(re.search(rf"^{key}:\s*(\d+) kB", text, re.M).group(1)) for key in ("VmRSS", "VmHWM")}
 
 
-def snapshot(pid, xserver_pid):
-    return {
+def snapshot(pid, xserver_pid, side=()):
+    taken = {
         "t": time.monotonic(),
         "ticks": cpu_ticks(pid),
         "ns": run_ns(pid),
         "csw": context_switches(pid),
         "xticks": cpu_ticks(xserver_pid),
     }
+    if side:
+        # A process of the side that ends within the span takes its time with it; none is expected to.
+        taken["side_ns"] = {p: run_ns_if_alive(p) for p in side}
+        taken["side_csw"] = {p: context_switches_if_alive(p)[0] for p in side}
+    return taken
+
+
+def run_ns_if_alive(pid):
+    try:
+        return run_ns(pid)
+    except (FileNotFoundError, ProcessLookupError):
+        return 0
+
+
+def context_switches_if_alive(pid):
+    try:
+        return context_switches(pid)
+    except (FileNotFoundError, ProcessLookupError):
+        return 0, 0
 
 
 def span_figures(before, after, prefix):
@@ -274,7 +311,18 @@ def span_figures(before, after, prefix):
         f"{prefix}_switches_per_s": (sum(after["csw"]) - sum(before["csw"])) / dt,
         f"{prefix}_xserver_cpu_pct": xserver,
         f"{prefix}_total_cpu_pct": cpu + xserver,
+        **side_figures(before, after, prefix, dt),
     }
+
+
+def side_figures(before, after, prefix, dt):
+    """CPU and wakeups of the screen reader's side over the span, when it was measured."""
+    if "side_ns" not in before:
+        return {}
+    pids = before["side_ns"].keys() & after["side_ns"].keys()
+    ns = sum(max(0, after["side_ns"][p] - before["side_ns"][p]) for p in pids)
+    csw = sum(max(0, after["side_csw"][p] - before["side_csw"][p]) for p in pids)
+    return {f"{prefix}_at_cpu_pct": 100.0 * ns / 1e9 / dt, f"{prefix}_at_wakeups_per_s": csw / dt}
 
 
 # ---------------------------------------------------------------- uprobes on the tick functions
@@ -386,20 +434,25 @@ def tick_rates(program, counted):
     return rates
 
 
-def measure_span(figures, prefix, program, pid, xserver_pid, args):
-    """CPU, wakeups and X server CPU over one span, then the tick rates over a second, shorter one."""
-    before = snapshot(pid, xserver_pid)
+def measure_span(figures, prefix, program, pid, xserver_pid, args, listening=None):
+    """CPU, wakeups and X server CPU over one span, then the tick rates over a second, shorter one. With a
+    screen reader listening, also its side's CPU, and when the span began and ended, to count its events."""
+    side = listening.side_pids() if listening else ()
+    before = snapshot(pid, xserver_pid, side)
     time.sleep(args.span)
-    figures.update(span_figures(before, snapshot(pid, xserver_pid), prefix))
+    figures.update(span_figures(before, snapshot(pid, xserver_pid, side), prefix))
     rates = tick_rates(program, Uprobes.count(pid, probe_events(program), args.rate_span))
     for what, rate in rates.items():
         figures[f"{prefix}_{what}_hz"] = rate
+    if listening:
+        figures.setdefault("span_times", {})[prefix] = (before["t"], time.monotonic())
 
 
 def launch(program, env, watcher):
     watcher.drain()
     start = time.monotonic()
-    proc = subprocess.Popen([program["path"]], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen([program["path"]], env={**env, **program.get("env", {})}, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
     mapped, window = watcher.wait_map(start + 20)
     return proc, (None if mapped is None else 1000.0 * (mapped - start)), window
 
@@ -423,9 +476,11 @@ def slot_click_latency(xin, window):
     return latency
 
 
-def measure(program, env, watcher, xin, xserver_pid, args):
+def measure(program, env, watcher, xin, xserver_pid, args, listening=None):
     """One launch of one program: every figure, or an error text."""
     figures = {}
+    if listening:
+        listening.set_enabled(program.get("at", False))
     proc, map_ms, window = launch(program, env, watcher)
     try:
         if map_ms is None:
@@ -433,13 +488,13 @@ def measure(program, env, watcher, xin, xserver_pid, args):
         figures["map_ms"] = map_ms
 
         time.sleep(args.settle)
-        measure_span(figures, "setup", program, proc.pid, xserver_pid, args)
+        measure_span(figures, "setup", program, proc.pid, xserver_pid, args, listening)
 
         # Open the board with its access key, as an operator would, and rest there.
         xdotool(env, "windowfocus", "--sync", str(window))
         xin.alt_key("j")
         time.sleep(args.settle)
-        measure_span(figures, "board", program, proc.pid, xserver_pid, args)
+        measure_span(figures, "board", program, proc.pid, xserver_pid, args, listening)
 
         latency = slot_click_latency(xin, window)
         if latency is not None:
@@ -449,7 +504,7 @@ def measure(program, env, watcher, xin, xserver_pid, args):
         if latency is not None:
             figures["alt_a_ms"] = latency
         time.sleep(args.settle)
-        measure_span(figures, "spin", program, proc.pid, xserver_pid, args)
+        measure_span(figures, "spin", program, proc.pid, xserver_pid, args, listening)
         latency = xin.latency_ms(window, CMDSTOP, lambda: xin.alt_key("p"), shows=stop_hidden)
         if latency is not None:
             figures["alt_p_ms"] = latency
@@ -457,11 +512,35 @@ def measure(program, env, watcher, xin, xserver_pid, args):
         mem = memory_kib(proc.pid)
         figures["rss_kib"] = mem["VmRSS"]
         figures["hwm_kib"] = mem["VmHWM"]
+        if listening:
+            # The name box opens 20 ms after the stop: its events belong to the stop, not to nothing.
+            time.sleep(0.5)
+            heard_figures(figures, listening, proc.pid)
         if proc.poll() is not None:
             return {"error": f"exited with {proc.returncode} during the round"}
         return figures
     finally:
         stop(proc)
+
+
+def heard_figures(figures, listening, pid):
+    """Whether the registry lists the program, and the events heard from it in each span and in all."""
+    # The registry's answer comes through the listener after every event it had already heard.
+    figures["served"] = int(pid in listening.served())
+    heard = listening.heard_from(pid)
+    figures["events_total"] = len(heard)
+    spans = figures.pop("span_times")
+    # Between the spans: the launch, opening the board (Alt+J), a slot click with its prompt answered and
+    # the start (Alt+A), and the stop (Alt+P) with the name box it opens.
+    bounds = [(prefix, start, end) for prefix, (start, end) in spans.items()]
+    edges = [float("-inf")] + [t for _, start, end in bounds for t in (start, end)] + [float("inf")]
+    moments = ["launch", "opening", "starting", "stopping"]
+    windows = bounds + [(moments[i], edges[2 * i], edges[2 * i + 1]) for i in range(len(bounds) + 1)]
+    for name, start, end in windows:
+        during = [kind for t, kind in heard if start <= t <= end]
+        figures[f"{name}_events"] = len(during)
+        if during:
+            figures[f"{name}_event_kinds"] = {k: during.count(k) for k in sorted(set(during))}
 
 
 def long_idle(program, env, watcher, xin, seconds):
@@ -525,6 +604,24 @@ ROWS = [
 ]
 
 
+# Only with --accessibility: what the screen reader heard, and what its side cost.
+HEARD_ROWS = [
+    ("served", "served on the accessibility bus (1 = yes)", None),
+    ("setup_events", "Setup: events heard", None),
+    ("board_events", "board open: events heard", None),
+    ("spin_events", "spinning: events heard", None),
+    ("launch_events", "events heard: launch to Setup span", None),
+    ("opening_events", "events heard: opening the board (Alt+J)", None),
+    ("starting_events", "events heard: slot click, prompt, Alt+A", None),
+    ("stopping_events", "events heard: Alt+P, the name box opening", None),
+    ("events_total", "events heard, whole launch", None),
+    ("setup_at_cpu_pct", "Setup: CPU screen reader's side (% core)", None),
+    ("board_at_cpu_pct", "board open: CPU screen reader's side (% core)", None),
+    ("spin_at_cpu_pct", "spinning: CPU screen reader's side (% core)", None),
+    ("spin_at_wakeups_per_s", "spinning: wakeups screen reader's side/s", None),
+]
+
+
 def verdict(target, ratio, ours):
     if target is None:
         return ""
@@ -562,6 +659,48 @@ def fmt(triple):
     if triple is None:
         return "-"
     return "/".join(f"{v:.3g}" if abs(v) < 1000 else f"{v:.0f}" for v in triple)
+
+
+def medians_ratio(results, a, b, key):
+    """Median of a over median of b for a figure, and the ratios a/b of the rounds in which both ran."""
+    va, vb = [r[key] for r in results[a] if key in r], [r[key] for r in results[b] if key in r]
+    if not va or not vb or statistics.median(vb) <= 0:
+        return None, None
+    return statistics.median(va) / statistics.median(vb), summary([x / y for x, y in zip(va, vb) if y > 0])
+
+
+def report_accessibility(results, names):
+    """ours, ours with a screen reader listening, their ratio, and the floor with ours/floor."""
+    out = [f"{'figure':44} {'ours min/med/max':>22} {'ours_at min/med/max':>22} {'at/ours med':>11} "
+           f"{'at/ours per round':>20} {'floor min/med/max':>22} {'ours/floor':>10}"]
+    table = {}
+    for key, label, _ in ROWS + HEARD_ROWS:
+        per = {n: [r[key] for r in results[n] if key in r] for n in names}
+        if not any(per.values()):
+            continue
+        at_ratio, at_rounds = medians_ratio(results, "ours_at", "ours", key)
+        floor_ratio, _ = medians_ratio(results, "ours", "floor", key) if "floor" in names else (None, None)
+        out.append(f"{label:44} {fmt(summary(per['ours'])):>22} {fmt(summary(per['ours_at'])):>22} "
+                   + (f"{at_ratio:11.3f}" if at_ratio is not None else f"{'-':>11}")
+                   + f" {fmt(at_rounds):>20} {fmt(summary(per.get('floor', []))):>22} "
+                   + (f"{floor_ratio:10.3f}" if floor_ratio is not None else f"{'-':>10}"))
+        table[key] = {**{n: summary(per[n]) for n in names}, "ratio_at": at_ratio,
+                      "ratio_at_per_round": at_rounds, "ratio_floor": floor_ratio}
+    return "\n".join(out), table
+
+
+def markdown_accessibility(results):
+    """The figures of ours and ours with a screen reader listening as a Markdown table body."""
+    lines = []
+    for key, label, _ in ROWS + HEARD_ROWS:
+        ours = [r[key] for r in results["ours"] if key in r]
+        at = [r[key] for r in results["ours_at"] if key in r]
+        if not ours and not at:
+            continue
+        ratio, _ = medians_ratio(results, "ours_at", "ours", key)
+        lines.append(f"| {label} | {fmt(summary(ours)).replace('/', ' / ')} | "
+                     f"{fmt(summary(at)).replace('/', ' / ')} | {f'{ratio:.3f}' if ratio is not None else '-'} |")
+    return "\n".join(lines)
 
 
 def report(results, names):
@@ -643,6 +782,117 @@ class VirtualDisplay:
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
+# ---------------------------------------------------------------- a screen reader listening
+
+IN_BUS = "TAPSOLA_BENCH_IN_BUS"   # set inside the private D-Bus session; its value marks that session's processes
+A11Y_STATUS = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+               "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled"]
+# The screen reader's side, besides the listener: the session bus, the accessibility bus launcher, the
+# accessibility bus and the registry (as /proc/PID/comm shortens them).
+SIDE_COMMANDS = {"dbus-daemon", "at-spi-bus-laun", "at-spi2-registr"}
+
+
+def run_in_private_bus():
+    """Runs this script again, with the same arguments, inside a private D-Bus session; its exit status.
+    No DISPLAY reaches the session, so the bus launcher cannot put the bus address on any X root window
+    (where Qt would find it and serve whatever IsEnabled says), and a private runtime folder and the memory
+    GSettings backend keep the launcher from writing anything of the user's."""
+    if shutil.which("dbus-run-session") is None:
+        sys.exit("missing tool: dbus-run-session (package dbus-daemon)")
+    runtime = tempfile.mkdtemp(prefix="tapsola-bench-bus-")
+    os.chmod(runtime, 0o700)
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
+    env.update({IN_BUS: uuid.uuid4().hex, "XDG_RUNTIME_DIR": runtime, "GSETTINGS_BACKEND": "memory"})
+    try:
+        return subprocess.run(["dbus-run-session", "--", sys.executable, str(Path(__file__).resolve()),
+                               *sys.argv[1:]], env=env).returncode
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
+def pyatspi_python():
+    """A Python that has pyatspi: the Debian package installs it for the system's python3 only."""
+    for candidate in (sys.executable, "/usr/bin/python3", shutil.which("python3")):
+        if candidate and subprocess.run([candidate, "-c", "import pyatspi"], capture_output=True).returncode == 0:
+            return candidate
+    return None
+
+
+class Listening:
+    """A screen reader's side of the run, inside the private D-Bus session: the accessibility bus, started
+    by D-Bus activation when IsEnabled is first set, and bench/atspi_listener.py listening on it for the
+    whole run. Gives the events heard from a process, the processes served, and the side's processes."""
+
+    def __init__(self, python):
+        self.python = python
+        self.heard = []               # (monotonic time, pid, event type)
+        self.answers = queue.Queue()  # answers to "apps"
+        self.proc = None
+
+    def __enter__(self):
+        self.set_enabled(True)
+        env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        self.proc = subprocess.Popen([self.python, str(ROOT / "bench" / "atspi_listener.py")], env=env,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        ready = threading.Event()
+        threading.Thread(target=self._read, args=(ready,), daemon=True).start()
+        if not ready.wait(30):
+            self.__exit__(None, None, None)
+            raise RuntimeError("the accessibility listener did not start")
+        return self
+
+    def _read(self, ready):
+        for line in self.proc.stdout:
+            kind, _, rest = line.strip().partition(" ")
+            if kind == "ready":
+                ready.set()
+            elif kind == "event":
+                t, pid, event_type = rest.split(" ", 2)
+                self.heard.append((float(t), int(pid), event_type))
+            elif kind == "apps":
+                self.answers.put([int(p) for p in rest.split()])
+
+    def set_enabled(self, enabled):
+        subprocess.run([*A11Y_STATUS, f"variant:boolean:{'true' if enabled else 'false'}"], check=True,
+                       capture_output=True)
+
+    def served(self):
+        """Process ids of the applications that the registry lists."""
+        self.proc.stdin.write("apps\n")
+        self.proc.stdin.flush()
+        return self.answers.get(timeout=30)
+
+    def heard_from(self, pid):
+        return [(t, kind) for t, p, kind in list(self.heard) if p == pid]
+
+    def side_pids(self):
+        """The listener and this session's buses, launcher and registry, found by the session's mark in
+        their environment: the launcher and registry are started detached, so they are not our children."""
+        mark = f"{IN_BUS}={os.environ[IN_BUS]}".encode()
+        found = [self.proc.pid]
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                if Path(f"/proc/{entry}/comm").read_text().strip() not in SIDE_COMMANDS:
+                    continue
+                if mark in Path(f"/proc/{entry}/environ").read_bytes().split(b"\0"):
+                    found.append(int(entry))
+            except OSError:
+                pass
+        return found
+
+    def __exit__(self, *_):
+        if self.proc:
+            self.proc.stdin.close()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
 def main():
     default_build = ROOT / "build-bench"
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -660,11 +910,20 @@ def main():
     ap.add_argument("--markdown", metavar="JSON", help="print the figures of an earlier --json file as a Markdown table")
     ap.add_argument("--long-idle", type=float, metavar="SECONDS",
                     help="only the program: idle this long with the board open, then the first click's latency")
+    ap.add_argument("--accessibility", action="store_true",
+                    help="also measure ours with a screen reader listening (ours_at), in a private D-Bus session")
     args = ap.parse_args()
     if args.markdown:
         rounds = json.loads(Path(args.markdown).read_text())["rounds"]
-        print(markdown(rounds, [n for n in ("ours", "floor") if n in rounds]))
+        if "ours_at" in rounds:
+            print(markdown_accessibility(rounds))
+        else:
+            print(markdown(rounds, [n for n in ("ours", "floor") if n in rounds]))
         return
+    if args.accessibility and (args.floor_only or args.long_idle):
+        sys.exit("--accessibility measures ours: not with --floor-only or --long-idle")
+    if args.accessibility and not os.environ.get(IN_BUS):
+        sys.exit(run_in_private_bus())
 
     for tool in ("Xvfb", "xdotool", "nm", "readelf"):
         if shutil.which(tool) is None:
@@ -678,6 +937,15 @@ def main():
                          "tmr1_is_all": True})
     if not args.long_idle:
         programs.append({"name": "floor", "path": args.floor, "funcs": ("floorTmr1Tick", "floorTmr2Tick")})
+    if args.accessibility:
+        # The same binary as ours, the same probes; only what the screen reader side does differs.
+        programs.append({**programs[0], "name": "ours_at", "at": True,
+                         "env": {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}})
+        python = pyatspi_python()
+        if python is None:
+            sys.exit("missing: python3-pyatspi (apt-get install -y --no-install-recommends python3-pyatspi)")
+        if shutil.which("dbus-send") is None:
+            sys.exit("missing tool: dbus-send (package dbus-bin)")
     for p in programs:
         if not os.access(p["path"], os.X_OK):
             sys.exit(f"not built: {p['path']}")
@@ -685,6 +953,10 @@ def main():
     probes = Uprobes()
     with VirtualDisplay() as screen, contextlib.ExitStack() as cleanup:
         cleanup.callback(probes.remove_all)
+        listening = cleanup.enter_context(Listening(python)) if args.accessibility else None
+        if listening:
+            side = sorted(Path(f"/proc/{pid}/comm").read_text().strip() for pid in listening.side_pids())
+            print(f"# screen reader's side: {', '.join(side)}")
         display, env, watcher, xin = screen.name, screen.env, screen.watcher, screen.xin
         xvfb = screen.xvfb
 
@@ -697,6 +969,9 @@ def main():
         flush = probes.add("qt_flush", qt_gui_library(programs[0]["path"]), "QBackingStore::flush")
         for p in programs:
             p["flush"] = flush
+            if p["name"] == "ours_at":
+                p["tmr1"], p["tmr2"] = programs[0]["tmr1"], programs[0]["tmr2"]
+                continue
             p["tmr1"] = probes.add(f"{p['name']}_tmr1", p["path"], p["funcs"][0])
             p["tmr2"] = probes.add(f"{p['name']}_tmr2", p["path"], p["funcs"][1])
             if probes.usable and not (p["tmr1"] and p["tmr2"]):
@@ -710,18 +985,29 @@ def main():
         for rnd in range(args.rounds):
             order = programs if rnd % 2 == 0 else list(reversed(programs))
             for p in order:
-                figures = measure(p, env, watcher, xin, xvfb.pid, args)
+                figures = measure(p, env, watcher, xin, xvfb.pid, args, listening)
                 if "error" in figures:
                     print(f"round {rnd + 1} {p['name']}: {figures['error']}")
                     continue
                 results[p["name"]].append(figures)
+                heard = (f", served {figures['served']}, events heard in the spans {figures['setup_events']}/"
+                         f"{figures['board_events']}/{figures['spin_events']}, launch "
+                         f"{figures['launch_events']}, Alt+J {figures['opening_events']}, click and Alt+A "
+                         f"{figures['starting_events']}, Alt+P {figures['stopping_events']}"
+                         if listening else "")
                 print(f"round {rnd + 1} {p['name']:5}: map {figures['map_ms']:.0f} ms, "
                       f"board {figures['board_total_cpu_pct']:.2f}% {figures['board_wakeups_per_s']:.0f}/s, "
                       f"spin {figures['spin_total_cpu_pct']:.2f}% {figures.get('spin_repaints_hz', float('nan')):.0f} "
                       f"repaints/s, Tmr2 {figures.get('spin_tmr2_hz', float('nan')):.0f}/s, "
-                      f"Alt+A {figures.get('alt_a_ms', float('nan')):.1f} ms", flush=True)
+                      f"Alt+A {figures.get('alt_a_ms', float('nan')):.1f} ms{heard}", flush=True)
+                if listening and figures["served"] != int(p.get("at", False)):
+                    print(f"WARNING: {p['name']} was {'' if figures['served'] else 'not '}served on the "
+                          "accessibility bus", flush=True)
+                for span in ("setup", "board", "spin"):
+                    if f"{span}_event_kinds" in figures:
+                        print(f"  {span}: heard {figures[f'{span}_event_kinds']}", flush=True)
         names = [p["name"] for p in programs]
-        text, table = report(results, names)
+        text, table = report_accessibility(results, names) if listening else report(results, names)
         print(f"# load after the run {os.getloadavg()[0]:.2f}")
         print(text)
         if args.json:
