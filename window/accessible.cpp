@@ -150,6 +150,16 @@ private:
     WindowShell& shell_;
 };
 
+// What is never presented: the name labels (their slot speaks for them), the grid lines and the board's panel.
+// Qt reports each change of a widget (a slot label greyed at every start, for example); an interface that
+// says it is not valid makes Qt drop those reports instead of sending them to a reader that cannot find
+// the object anyway.
+class UnpresentedAccessible : public QAccessibleWidget {
+public:
+    explicit UnpresentedAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::NoRole) {}
+    bool isValid() const override { return false; }
+};
+
 QAccessibleInterface* accessibleFactory(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
@@ -162,8 +172,10 @@ QAccessibleInterface* accessibleFactory(const QString&, QObject* object)
         return nullptr;
     const std::optional<ControlRef> ref = shell->controlOf(widget);
     if (!ref)
-        return nullptr;
+        return widget == shell->board() ? new UnpresentedAccessible(widget) : nullptr;
     switch (ref->control) {
+    case Control::Lblnimi:
+    case Control::Line1: return new UnpresentedAccessible(widget);
     case Control::Lblnro: return new SlotAccessible(shell, widget, ref->index);
     case Control::Lblalusta: return new PressableAccessible(shell, widget, *ref);
     case Control::Lblsyota:

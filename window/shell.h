@@ -64,6 +64,9 @@ public:
     // The control whose widget this is; none for the board's panel and for widgets of Qt's own.
     std::optional<ControlRef> controlOf(const QWidget* w) const;
 
+    // The transparent panel that holds the slot labels and the grid lines.
+    const QWidget* board() const { return board_; }
+
     // The model, with the text typed into the name box so far.
     const WindowModel& model() const;
     // The widget of a label, push button, the text box or a line; nullptr for timers.

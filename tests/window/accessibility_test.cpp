@@ -348,6 +348,35 @@ private slots:
         QCOMPARE(told.size(), std::size_t{0});
     }
 
+    // Of what is not presented (name labels, grid lines, the board's panel) nothing is reported, though Qt
+    // reports every change of a widget: greyed at a start, renamed at a commit, shown again at a restart.
+    void nothingToldOfWhatIsNotPresented()
+    {
+        REQUIRE_LISTENER();
+        OpenWindow shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        told.clear();
+        clickControl(*shell, {Control::Cmdstart});
+        shell->fireTick(Control::Tmr2);
+        clickControl(*shell, {Control::Cmdstop});
+        shell->fireTick(Control::Tmr3);
+        typeName(*shell, QStringLiteral("Anna"));
+        clickControl(*shell, {Control::Cmdok});
+        clickControl(*shell, {Control::Lblalusta});
+        clickControl(*shell, {Control::Cmdcont});
+        QStringList reported;
+        bool slotsReported = false;
+        for (const Told& t : told) {
+            const QString name = t.object != nullptr ? t.object->objectName() : QString();
+            slotsReported = slotsReported || name.startsWith(QStringLiteral("Lblnro"));
+            if (name.startsWith(QStringLiteral("Lblnimi")) || name.startsWith(QStringLiteral("Line1"))
+                || name == QStringLiteral("board"))
+                reported << QStringLiteral("%1 on %2").arg(t.type).arg(name);
+        }
+        QVERIFY(slotsReported); // the slots themselves are
+        QVERIFY2(reported.isEmpty(), qPrintable(reported.join(", ")));
+    }
+
     // At the moments that matter the news is told once: an announcement with Qt 6.8, before it the focused
     // control's description.
     void toldAtTheMomentsThatMatter_data()
