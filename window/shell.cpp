@@ -355,10 +355,10 @@ void WindowShell::buildTextBox(const ControlDesign& d)
     box->setObjectName(QString::fromStdString(layout::objectName(d.ref)));
     box->setMaxLength(std::numeric_limits<int>::max());
     box->setVisible(d.visible);
-    // The operator's typing is the model's Text; textEdited is not emitted when the model sets the text.
-    // It is copied only when an operation or a reader needs it, so that a key in a long name costs no more
-    // than Qt's own line edit.
-    connect(box, &QLineEdit::textEdited, this, [this] { typedPending_ = true; });
+    // The operator's typing is the model's Text, and so is a text that a screen reader sets (Qt sets it
+    // without textEdited); the model's own setting is copied back unchanged. It is copied only when an
+    // operation or a reader needs it, so that a key in a long name costs no more than Qt's own line edit.
+    connect(box, &QLineEdit::textChanged, this, [this] { typedPending_ = true; });
     widgets_[static_cast<int>(d.ref.control)][0] = box;
 }
 

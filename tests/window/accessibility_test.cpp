@@ -332,6 +332,23 @@ private slots:
         CHECK_MIRROR(*pressed);
     }
 
+    // A name set by a screen reader (as AT-SPI's SetTextContents does) is the name committed.
+    void aNameSetByAReaderIsCommitted()
+    {
+        OpenWindow shell = openWindow(TickSource::Manual);
+        openBoard(*shell);
+        clickControl(*shell, Lblnro(6));
+        clickControl(*shell, {Control::Cmdyes});
+        shell->fireTick(Control::Tmr3);
+        accessible(shell->widget({Control::Txtnimi}))->setText(QAccessible::Value, QStringLiteral("Anna"));
+        QCOMPARE(shell->model().controls.txtnimiText(), std::string("Anna"));
+        accessible(shell->widget({Control::Cmdok}))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        // Qt presses a button for a reader as an animated click, a moment later.
+        QTRY_COMPARE(shell->model().controls.caption(Lblnimi(6)), std::string("Anna"));
+        QCOMPARE(accessible(shell->widget(Lblnro(6)))->text(QAccessible::Name), QStringLiteral("7, Anna"));
+        CHECK_MIRROR(*shell);
+    }
+
     // A spin tells nothing: not a tick's colour, not a slot's state.
     void spinTellsNothing()
     {
