@@ -25,12 +25,14 @@ Q_DECLARE_METATYPE(tapsola::ControlRef)
 
 namespace {
 
-// What the update handler saw: the kind of event, its object and, for announcements and description
-// changes, the text told.
+// What the update handler saw: the kind of event, its object, for announcements and description changes the
+// text told, and whether the event names a valid interface: the platform bridges drop those that do not
+// (Qt 6.8 shows them to the handler all the same).
 struct Told {
     QAccessible::Event type;
     QObject* object;
     QString text;
+    bool valid;
 };
 std::vector<Told> told;
 
@@ -43,7 +45,7 @@ void record(QAccessibleEvent* event)
 #endif
     if (event->type() == QAccessible::DescriptionChanged && event->accessibleInterface() != nullptr)
         text = event->accessibleInterface()->text(QAccessible::Description);
-    told.push_back({event->type(), event->object(), text});
+    told.push_back({event->type(), event->object(), text, event->accessibleInterface() != nullptr});
 }
 
 // The cases that need an assistive technology listening run in the registration that has one.
@@ -385,9 +387,10 @@ private slots:
         bool slotsReported = false;
         for (const Told& t : told) {
             const QString name = t.object != nullptr ? t.object->objectName() : QString();
-            slotsReported = slotsReported || name.startsWith(QStringLiteral("Lblnro"));
-            if (name.startsWith(QStringLiteral("Lblnimi")) || name.startsWith(QStringLiteral("Line1"))
-                || name == QStringLiteral("board"))
+            slotsReported = slotsReported || (t.valid && name.startsWith(QStringLiteral("Lblnro")));
+            const bool unpresented = name.startsWith(QStringLiteral("Lblnimi"))
+                                     || name.startsWith(QStringLiteral("Line1")) || name == QStringLiteral("board");
+            if (unpresented && t.valid)
                 reported << QStringLiteral("%1 on %2").arg(t.type).arg(name);
         }
         QVERIFY(slotsReported); // the slots themselves are
