@@ -19,8 +19,8 @@ class WindowShell;
 // The window as a screen reader meets it. Qt asks a factory for each object's interface when an assistive
 // technology (or Qt itself) first needs it; ours presents the window with only what is shown, without the
 // grid lines, each slot as one pressable object named and described from the model, the restart label as
-// pressable and a prompt with its number. Nothing is built or sent while no assistive technology is active,
-// and nothing at all during a spin.
+// pressable and a prompt with its number. Nothing of ours is set or sent while no assistive technology is
+// active, and nothing at all during a spin.
 class AccessibleView : public QAccessible::ActivationObserver {
 public:
     explicit AccessibleView(WindowShell& shell);
