@@ -442,22 +442,22 @@ private slots:
     {
         QTest::addColumn<Situation>("situation");
         QTest::addColumn<Phase>("phase");
-        // Elements that must be there, as lines: object name, control type, name, [FullDescription], "off"
-        // when disabled.
+        // Elements that must be there, as lines: object name, control type, name, [FullDescription], the help
+        // text (a number's state again), "off" when disabled.
         QTest::addColumn<QStringList>("expected");
         const QString question = QStringLiteral("13: Syötä uusi nimi?");
         const QString restart = QStringLiteral("Lblalusta Button \"Aloita arvonta alusta\"");
         QTest::newRow("board open") << Situation::Board << Phase::Ready
-                                    << QStringList{"Lblnro(12) Button \"13\" [vapaa]", restart};
+                                    << QStringList{"Lblnro(12) Button \"13\" [vapaa] help \"vapaa\"", restart};
         QTest::newRow("a slot taken") << Situation::Taken << Phase::Ready
-                                      << QStringList{"Lblnro(12) Button \"13, Anna\" [varattu]", restart};
+                                      << QStringList{"Lblnro(12) Button \"13, Anna\" [varattu] help \"varattu\"", restart};
         QTest::newRow("a prompt open") << Situation::Asking << Phase::AskNew
                                        << QStringList{"Lblsyota Text \"" + question + '"',
                                                       "Cmdyes Button \"Kyllä\" [" + question + ']',
                                                       "Cmdno Button \"Ei\" [" + question + ']',
-                                                      "Lblnro(12) Button \"13\" [vapaa] off", restart};
+                                                      "Lblnro(12) Button \"13\" [vapaa] help \"vapaa\" off", restart};
         QTest::newRow("name box open") << Situation::NameBox << Phase::Placing
-                                       << QStringList{"Lblnro(12) Button \"13\" [arvottu] off",
+                                       << QStringList{"Lblnro(12) Button \"13\" [arvottu] help \"arvottu\" off",
                                                       "Txtnimi Edit \"Nimi numerolle 13\"", restart};
     }
     void theTreeAsAClientReadsIt()
