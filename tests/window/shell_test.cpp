@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 using namespace tapsola;
 using namespace tapsola::test;
 
@@ -622,6 +624,71 @@ private slots:
                 w->palette().color(QPalette::Active, QPalette::WindowText));
         // The window going inactive changes nothing either.
         QCOMPARE(w->palette().color(QPalette::Inactive, w->backgroundRole()), back);
+    }
+
+    // The window's pixels on screen equal a full repaint of it after every click and spin frame of a draw:
+    // each change is repainted where it shows, however the shell batches the repaints of the slot labels.
+    void theScreenShowsEveryChange_data()
+    {
+        QTest::addColumn<int>("players");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("25 players") << 25 << 1.0;
+        QTest::newRow("100 players") << 100 << 1.0;
+        QTest::newRow("2 players at 2x") << 2 << 2.0;
+    }
+
+    void theScreenShowsEveryChange()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("reads the backing store through the offscreen platform's screen grab");
+        QFETCH(int, players);
+        QFETCH(double, zoom);
+        auto shell = openWindow(TickSource::Manual);
+        shell->setZoom(zoom);
+        while (shell->model().playerCount < players)
+            clickControl(*shell, {Control::Cmdmore});
+        while (shell->model().playerCount > players)
+            clickControl(*shell, {Control::Cmdless});
+        // Empty when the screen shows the window as a full repaint draws it, else where it differs.
+        auto staleArea = [&shell] {
+            settle();
+            const QImage shown =
+                shell->screen()->grabWindow(shell->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage whole = shell->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QRect stale;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x)
+                    if (!shown.valid(x, y) || shown.pixel(x, y) != whole.pixel(x, y))
+                        stale |= QRect(x, y, 1, 1);
+            return stale;
+        };
+        auto after = [&](const char* step, const std::function<void()>& act) {
+            act();
+            const QRect stale = staleArea();
+            QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("after %1: stale pixels in (%2, %3) %4x%5")
+                                                     .arg(QLatin1String(step))
+                                                     .arg(stale.x())
+                                                     .arg(stale.y())
+                                                     .arg(stale.width())
+                                                     .arg(stale.height())));
+        };
+        auto click = [&](const char* step, ControlRef r) { after(step, [&] { clickControl(*shell, r); }); };
+        click("open board", {Control::Cmdcont});
+        for (int round = 0; round < 2 && !QTest::currentTestFailed(); ++round) {
+            click("Start", {Control::Cmdstart});
+            for (int frame = 0; frame < 3; ++frame)
+                after("a spin frame", [&] { shell->advanceClock(shell->frameInterval()); });
+            click("Stop", {Control::Cmdstop});
+            after("the name box opening", [&] { shell->fireTick(Control::Tmr3); });
+            const int drawn = shell->model().targetSlot;
+            click("commit", {Control::Cmdok});
+            click("taken slot", Lblnro(drawn));
+            click("take back", {Control::Cmdyes2});
+            click("free slot", Lblnimi(drawn));
+            click("decline", {Control::Cmdno});
+        }
+        click("restart", {Control::Lblalusta});
+        CHECK_MIRROR(*shell);
     }
 
     void colouredControlsShowTheirColours_data()
