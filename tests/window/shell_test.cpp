@@ -656,6 +656,8 @@ private slots:
                 shell->screen()->grabWindow(shell->winId()).toImage().convertToFormat(QImage::Format_RGB32);
             const QImage whole = shell->grab().toImage().convertToFormat(QImage::Format_RGB32);
             QRect stale;
+            if (shown == whole)
+                return stale;
             for (int y = 0; y < whole.height(); ++y)
                 for (int x = 0; x < whole.width(); ++x)
                     if (!shown.valid(x, y) || shown.pixel(x, y) != whole.pixel(x, y))
