@@ -339,9 +339,7 @@ private slots:
     {
         OpenWindow shell = openWindow(TickSource::Manual);
         openBoard(*shell);
-        clickControl(*shell, Lblnro(6));
-        clickControl(*shell, {Control::Cmdyes});
-        shell->fireTick(Control::Tmr3);
+        openNameBoxByHand(*shell, 6);
         accessible(shell->widget({Control::Txtnimi}))->setText(QAccessible::Value, QStringLiteral("Anna"));
         QCOMPARE(shell->model().controls.txtnimiText(), std::string("Anna"));
         accessible(shell->widget({Control::Cmdok}))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

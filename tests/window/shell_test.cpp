@@ -34,9 +34,7 @@ QLabel* label(const WindowShell& shell, ControlRef r) { return static_cast<QLabe
 QLineEdit* nameBoxByHand(WindowShell& shell, int slot)
 {
     openBoard(shell);
-    clickControl(shell, Lblnro(slot));
-    clickControl(shell, {Control::Cmdyes});
-    shell.fireTick(Control::Tmr3);
+    openNameBoxByHand(shell, slot);
     auto* box = static_cast<QLineEdit*>(shell.widget({Control::Txtnimi}));
     box->setFocus();
     box->selectAll();

@@ -173,11 +173,16 @@ void typeName(WindowShell& shell, const QString& name)
 
 void openBoard(WindowShell& shell) { clickControl(shell, {Control::Cmdcont}); }
 
-void giveByHand(WindowShell& shell, int slot, const QString& name)
+void openNameBoxByHand(WindowShell& shell, int slot)
 {
     clickControl(shell, Lblnro(slot));
     clickControl(shell, {Control::Cmdyes});
     shell.fireTick(Control::Tmr3);
+}
+
+void giveByHand(WindowShell& shell, int slot, const QString& name)
+{
+    openNameBoxByHand(shell, slot);
     typeName(shell, name);
     clickControl(shell, {Control::Cmdok});
 }

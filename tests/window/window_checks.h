@@ -56,7 +56,9 @@ void typeName(WindowShell& shell, const QString& name);
 
 // From Setup with the default count: Cmdcont clicked, phase Ready.
 void openBoard(WindowShell& shell);
-// Gives a free slot a name by hand, from Ready (Manual ticks): slot, Cmdyes, Tmr3 tick, type, Cmdok.
+// Opens the name box over a free slot by hand, from Ready (Manual ticks): slot, Cmdyes, Tmr3 tick.
+void openNameBoxByHand(WindowShell& shell, int slot);
+// Gives a free slot a name by hand, from Ready (Manual ticks): the name box opened, type, Cmdok.
 void giveByHand(WindowShell& shell, int slot, const QString& name);
 
 } // namespace tapsola::test
