@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Closes the window at random moments of a spin, many times, on the Wayland compositor given by
 # WAYLAND_DISPLAY (run under run_on_weston.sh), and counts the closes that did not end cleanly: the process
-# ended by a signal, with a status other than 0 or with anything on standard error. The closes run in
-# batches, one process each, so that counting goes on after a crash; the batches stop when the closes are
-# done or the time is up. Fails on any unclean close, or when fewer than a tenth of the closes were made.
+# ended by a signal, with a status other than 0, with anything on standard error, or not at all. The closes
+# run in batches, one process each, so that counting goes on after a crash; the batches stop when the closes
+# are done or the time is up. Fails on any unclean close, or when fewer than a tenth of the closes were made.
 # Usage: close_stress.sh CLOSE_STRESS_PROGRAM CLOSES SECONDS [PROGRAM_ARGUMENTS...]
 set -euo pipefail
 program=$1 closes=$2 seconds=$3
@@ -21,14 +21,17 @@ start=$SECONDS
 while [ "$made" -lt "$closes" ] && [ $((SECONDS - start)) -lt "$seconds" ]; do
     n=$((closes - made < batch ? closes - made : batch))
     status=0
-    "$program" "$n" "$RANDOM$RANDOM" "$@" >"$out" 2>"$err" || status=$?
+    # A batch takes a few seconds; one that has not ended in a minute hangs, which counts as unclean too and
+    # ends here rather than at CTest's limit, with no word of which close it was.
+    timeout --kill-after=5 60 "$program" "$n" "$RANDOM$RANDOM" "$@" >"$out" 2>"$err" || status=$?
     runs=$((runs + 1))
     closed=$(grep -c '^close ' "$out" || true)
     if [ "$status" -ne 0 ] || [ -s "$err" ]; then
         failed=$((failed + 1))
         # A process that ends early ends in the close after the last one it reported.
         [ "$closed" -lt "$n" ] && closed=$((closed + 1))
-        echo "FAIL: batch $runs, close $closed of $n: status $status"
+        [ "$status" -eq 124 ] && echo "FAIL: batch $runs hung in round $closed of $n (stopped after 60 s)" ||
+            echo "FAIL: batch $runs, close $closed of $n: status $status"
         head -n 5 "$err"
     fi
     made=$((made + closed))
