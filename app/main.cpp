@@ -1,9 +1,13 @@
 #include "application.h"
+#include "operator_window.h"
 #include "options.h"
-#include "shell.h"
+#include "session.h"
 #include "startup.h"
+#include "steady_clock.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -12,10 +16,11 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     tapsola::startupDone();
     tapsola::setUpApplication();
-    tapsola::WindowShell window;
-    window.startZoomed(options.zoom);
+    tapsola::Session session(std::make_unique<tapsola::SteadyClock>());
+    tapsola::OperatorWindow window(session);
+    window.view().startZoomed(options.zoom);
     window.showCentred();
     if (options.fullScreen)
-        window.setFullScreen(true);
+        window.view().setFullScreen(true);
     return QApplication::exec();
 }

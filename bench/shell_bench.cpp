@@ -15,7 +15,9 @@
 // Usage: tapsola_shell_bench [ROUNDS] [LONGEST_NAME]   (defaults 200 and 1000000; Qt's offscreen platform
 // unless QT_QPA_PLATFORM says otherwise)
 
-#include "shell.h"
+#include "clock.h"
+#include "operator_window.h"
+#include "session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -75,7 +77,7 @@ double timed(const std::function<void()>& action)
     return ms;
 }
 
-void clickControl(WindowShell& shell, ControlRef r)
+void clickControl(OperatorWindow& shell, ControlRef r)
 {
     QWidget* w = shell.widget(r);
     const QPoint p = w->mapTo(&shell, w->rect().center());
@@ -108,9 +110,19 @@ const std::vector<std::string> clickNames = {
     "free slot (Lblnro)",      "give by hand (Cmdyes)",   "restart (Lblalusta)",        "open board (Cmdcont)",
 };
 
-WindowShell* openShell(int players)
+// The operator's window on a session of its own, whose clock stands still until the bench moves it.
+struct OwnSession {
+    Session own{std::make_unique<ManualClock>()};
+};
+class BenchWindow : private OwnSession, public OperatorWindow {
+public:
+    BenchWindow() : OperatorWindow(own) {}
+    void advanceClock(Moment by) { static_cast<ManualClock&>(own.clock()).advance(by); }
+};
+
+BenchWindow* openShell(int players)
 {
-    auto* shell = new WindowShell(TickSource::Manual);
+    auto* shell = new BenchWindow;
     shell->showCentred();
     if (!QTest::qWaitForWindowExposed(shell))
         std::fprintf(stderr, "window not exposed\n");
@@ -128,7 +140,7 @@ WindowShell* openShell(int players)
 Samples measureClicks(int players, int rounds)
 {
     Samples s;
-    WindowShell* shell = openShell(players);
+    BenchWindow* shell = openShell(players);
     auto record = [&](const std::string& name, double ms) {
         s[name].push_back(ms);
         mostRepaints[name] = std::max(mostRepaints[name], lastRepaints);
@@ -136,10 +148,10 @@ Samples measureClicks(int players, int rounds)
     auto click = [&](const std::string& name, ControlRef r) { record(name, timed([&] { clickControl(*shell, r); })); };
     for (int round = 0; round < rounds; ++round) {
         click("Start (Cmdstart)", {Control::Cmdstart});
-        shell->fireTick(Control::Tmr2);
+        shell->session().tick(Control::Tmr2);
         settle();
         click("Stop (Cmdstop)", {Control::Cmdstop});
-        record("name box opens (Tmr3 tick)", timed([&] { shell->fireTick(Control::Tmr3); }));
+        record("name box opens (Tmr3 tick)", timed([&] { shell->session().tick(Control::Tmr3); }));
         const int drawn = shell->model().targetSlot;
         click("commit (Cmdok)", {Control::Cmdok});
         click("taken slot (Lblnro)", Lblnro(drawn));
@@ -148,7 +160,7 @@ Samples measureClicks(int players, int rounds)
         click("decline (Cmdno)", {Control::Cmdno});
         click("free slot (Lblnro)", Lblnro(drawn));
         click("give by hand (Cmdyes)", {Control::Cmdyes});
-        shell->fireTick(Control::Tmr3);
+        shell->session().tick(Control::Tmr3);
         clickControl(*shell, {Control::Cmdok});
         click("restart (Lblalusta)", {Control::Lblalusta});
         if (players == 100)
@@ -181,16 +193,16 @@ void printClicks(int rounds)
 // in full screen (zoom 0).
 Figures spinFrame(double zoom, int frames)
 {
-    WindowShell* shell = openShell(25);
+    BenchWindow* shell = openShell(25);
     if (zoom == 0)
-        shell->setFullScreen(true);
+        shell->view().setFullScreen(true);
     else
-        shell->setZoom(zoom);
+        shell->view().setZoom(zoom);
     clickControl(*shell, {Control::Cmdstart});
     settle();
     std::vector<double> times;
     for (int k = 0; k < frames; ++k)
-        times.push_back(timed([&] { shell->advanceClock(shell->frameInterval()); }));
+        times.push_back(timed([&] { shell->advanceClock(shell->session().frameInterval()); }));
     delete shell;
     return figures(times);
 }
@@ -222,11 +234,11 @@ QString longName(int length)
 void printLongName(int length, int keys)
 {
     const QString name = longName(length);
-    WindowShell* shell = openShell(25);
+    BenchWindow* shell = openShell(25);
     clickControl(*shell, {Control::Cmdstart});
-    shell->fireTick(Control::Tmr2);
+    shell->session().tick(Control::Tmr2);
     clickControl(*shell, {Control::Cmdstop});
-    shell->fireTick(Control::Tmr3);
+    shell->session().tick(Control::Tmr3);
     settle();
     auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
     clickControl(*shell, {Control::Txtnimi});
@@ -237,9 +249,9 @@ void printLongName(int length, int keys)
         keyTimes.push_back(timed([&] { QTest::keyClick(box, Qt::Key_X); }));
     const double commit = timed([&] { clickControl(*shell, {Control::Cmdok}); });
     const double start = timed([&] { clickControl(*shell, {Control::Cmdstart}); });
-    shell->fireTick(Control::Tmr2);
+    shell->session().tick(Control::Tmr2);
     const double stop = timed([&] { clickControl(*shell, {Control::Cmdstop}); });
-    shell->fireTick(Control::Tmr3);
+    shell->session().tick(Control::Tmr3);
     const double commitNext = timed([&] { clickControl(*shell, {Control::Cmdok}); });
     const double restart = timed([&] { clickControl(*shell, {Control::Lblalusta}); });
 

@@ -1,12 +1,11 @@
 #include "accessible.h"
 
-#include "shell.h"
-
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QLabel>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace tapsola {
@@ -18,18 +17,18 @@ QString qtText(const std::string& text) { return QString::fromStdString(text); }
 // The order a screen reader walks: the top row, the board by number with the name box after the number it
 // is open over, the bottom row. Hidden controls are left out; the grid lines, the name labels (each slot is
 // its number's object) and the board's own panel are never in it.
-std::vector<QWidget*> presented(const WindowShell& shell)
+std::vector<QWidget*> presented(ControlSurface& surface)
 {
     std::vector<QWidget*> shown;
     auto add = [&](ControlRef r) {
-        QWidget* w = shell.widget(r);
+        QWidget* w = surface.widget(r);
         if (w != nullptr && !w->isHidden())
             shown.push_back(w);
     };
     for (Control c : {Control::Lblots, Control::Lblver, Control::Lblsyota, Control::Lblpoista, Control::Cmdyes,
                       Control::Cmdno, Control::Cmdyes2, Control::Cmdno2, Control::Cmdstart, Control::Cmdstop})
         add({c});
-    const WindowModel& m = shell.model();
+    const WindowModel& m = surface.model();
     for (int i = 0; i < slotCount; ++i) {
         add(Lblnro(i));
         if (i == m.targetSlot) {
@@ -48,12 +47,12 @@ std::vector<QWidget*> presented(const WindowShell& shell)
 
 class WindowAccessible : public QAccessibleWidget {
 public:
-    explicit WindowAccessible(WindowShell* shell) : QAccessibleWidget(shell, QAccessible::Window), shell_(*shell) {}
+    explicit WindowAccessible(ControlSurface& surface) : QAccessibleWidget(&surface.surface(), QAccessible::Window), surface_(surface) {}
 
-    int childCount() const override { return static_cast<int>(presented(shell_).size()); }
+    int childCount() const override { return static_cast<int>(presented(surface_).size()); }
     QAccessibleInterface* child(int index) const override
     {
-        const std::vector<QWidget*> shown = presented(shell_);
+        const std::vector<QWidget*> shown = presented(surface_);
         if (index < 0 || static_cast<std::size_t>(index) >= shown.size())
             return nullptr;
         return QAccessible::queryAccessibleInterface(shown[static_cast<std::size_t>(index)]);
@@ -62,25 +61,25 @@ public:
     {
         if (child == nullptr)
             return -1;
-        const std::vector<QWidget*> shown = presented(shell_);
+        const std::vector<QWidget*> shown = presented(surface_);
         const auto at = std::find(shown.begin(), shown.end(), child->object());
         return at == shown.end() ? -1 : static_cast<int>(at - shown.begin());
     }
 
 private:
-    WindowShell& shell_;
+    ControlSurface& surface_;
 };
 
 // A label that takes clicks, presented as a button whose press is a click by another route: delivered under
 // the same rules, so it does nothing while the label may not be clicked.
 class PressableAccessible : public QAccessibleWidget {
 public:
-    PressableAccessible(WindowShell* shell, QWidget* label, ControlRef ref)
-        : QAccessibleWidget(label, QAccessible::Button), shell_(*shell), ref_(ref)
+    PressableAccessible(ControlSurface& surface, QWidget* label, ControlRef ref)
+        : QAccessibleWidget(label, QAccessible::Button), surface_(surface), ref_(ref)
     {
     }
 
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&shell_); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&surface_.surface()); }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
@@ -91,23 +90,23 @@ public:
     void doAction(const QString& action) override
     {
         if (action == pressAction())
-            shell_.press(ref_);
+            surface_.press(ref_);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 protected:
-    WindowShell& shell_;
+    ControlSurface& surface_;
     ControlRef ref_;
 };
 
 // A slot: its number's label, standing for the name label beside it as well.
 class SlotAccessible : public PressableAccessible {
 public:
-    SlotAccessible(WindowShell* shell, QWidget* number, int i) : PressableAccessible(shell, number, Lblnro(i)), i_(i) {}
+    SlotAccessible(ControlSurface& surface, QWidget* number, int i) : PressableAccessible(surface, number, Lblnro(i)), i_(i) {}
 
     QString text(QAccessible::Text t) const override
     {
-        const WindowModel& m = shell_.model();
+        const WindowModel& m = surface_.model();
         switch (t) {
         case QAccessible::Name: return qtText(spoken::slotName(m, i_));
         // Qt 6.4 gives UI Automation the description as its full description only; readers that read the
@@ -122,7 +121,7 @@ public:
     }
     QRect rect() const override
     {
-        const QWidget* name = shell_.widget(Lblnimi(i_));
+        const QWidget* name = surface_.widget(Lblnimi(i_));
         const QRect nameRect(name->mapToGlobal(QPoint(0, 0)), name->size());
         return QAccessibleWidget::rect().united(nameRect);
     }
@@ -134,20 +133,20 @@ private:
 // A prompt's question, with the number it is about: the label shows only the question, beside the lit number.
 class PromptAccessible : public QAccessibleWidget {
 public:
-    PromptAccessible(WindowShell* shell, QWidget* label)
-        : QAccessibleWidget(label, QAccessible::StaticText), shell_(*shell)
+    PromptAccessible(ControlSurface& surface, QWidget* label)
+        : QAccessibleWidget(label, QAccessible::StaticText), surface_(surface)
     {
     }
 
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return qtText(spoken::promptQuestion(shell_.model()));
+            return qtText(spoken::promptQuestion(surface_.model()));
         return QAccessibleWidget::text(t);
     }
 
 private:
-    WindowShell& shell_;
+    ControlSurface& surface_;
 };
 
 // What is never presented: the name labels (their slot speaks for them), the grid lines and the board's panel.
@@ -160,26 +159,41 @@ public:
     bool isValid() const override { return false; }
 };
 
+// The windows presented, each with its controls.
+std::vector<ControlSurface*>& surfaces()
+{
+    static std::vector<ControlSurface*> all;
+    return all;
+}
+
+ControlSurface* surfaceOf(const QWidget* window)
+{
+    for (ControlSurface* s : surfaces())
+        if (&s->surface() == window)
+            return s;
+    return nullptr;
+}
+
 QAccessibleInterface* accessibleFactory(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr)
         return nullptr;
-    if (auto* shell = qobject_cast<WindowShell*>(widget))
-        return new WindowAccessible(shell);
-    auto* shell = qobject_cast<WindowShell*>(widget->window());
-    if (shell == nullptr)
+    if (ControlSurface* surface = surfaceOf(widget))
+        return new WindowAccessible(*surface);
+    ControlSurface* surface = surfaceOf(widget->window());
+    if (surface == nullptr)
         return nullptr;
-    const std::optional<ControlRef> ref = shell->controlOf(widget);
+    const std::optional<ControlRef> ref = surface->controlOf(widget);
     if (!ref)
-        return widget == shell->board() ? new UnpresentedAccessible(widget) : nullptr;
+        return surface->isUnpresentedPart(widget) ? new UnpresentedAccessible(widget) : nullptr;
     switch (ref->control) {
     case Control::Lblnimi:
     case Control::Line1: return new UnpresentedAccessible(widget);
-    case Control::Lblnro: return new SlotAccessible(shell, widget, ref->index);
-    case Control::Lblalusta: return new PressableAccessible(shell, widget, *ref);
+    case Control::Lblnro: return new SlotAccessible(*surface, widget, ref->index);
+    case Control::Lblalusta: return new PressableAccessible(*surface, widget, *ref);
     case Control::Lblsyota:
-    case Control::Lblpoista: return new PromptAccessible(shell, widget);
+    case Control::Lblpoista: return new PromptAccessible(*surface, widget);
     default: return nullptr; // Qt's own
     }
 }
@@ -195,19 +209,36 @@ void installAccessibleFactory()
     static_cast<void>(installed);
 }
 
-AccessibleView::AccessibleView(WindowShell& shell) : shell_(shell)
+AccessibleView::AccessibleView(ControlSurface& surface) : surface_(surface)
 {
+    surfaces().push_back(&surface_);
     QAccessible::installActivationObserver(this);
 }
 
-AccessibleView::~AccessibleView() { QAccessible::removeActivationObserver(this); }
+AccessibleView::~AccessibleView()
+{
+    QAccessible::removeActivationObserver(this);
+    std::erase(surfaces(), &surface_);
+}
+
+void AccessibleView::mirror(const WindowModel&, const Changes& changes, const Operation& op)
+{
+    changes.forEach([this](const Change& c) {
+        if (c.property == Property::Caption && c.ref.control == Control::Lblnimi)
+            renamed_.set(static_cast<std::size_t>(c.ref.index));
+    });
+    if (op.kind == Operation::Kind::Click)
+        present(op.source);
+    else if (op.isTick(Control::Tmr3))
+        present(std::nullopt);
+}
 
 void AccessibleView::accessibilityActiveChanged(bool active)
 {
     if (!active)
         return;
     // What was not told while no one listened is simply the state now.
-    const WindowModel& m = shell_.model();
+    const WindowModel& m = surface_.model();
     for (int i = 0; i < slotCount; ++i)
         told_[static_cast<std::size_t>(i)] = spoken::slotState(m, i);
     renamed_.reset();
@@ -221,9 +252,9 @@ void AccessibleView::present(std::optional<ControlRef> clicked)
         return;
     }
     updateTexts();
-    const WindowModel& m = shell_.model();
+    const WindowModel& m = surface_.model();
     for (int i = 0; i < slotCount; ++i) {
-        QWidget* slot = shell_.widget(Lblnro(i));
+        QWidget* slot = surface_.widget(Lblnro(i));
         if (renamed_.test(static_cast<std::size_t>(i))) {
             QAccessibleEvent event(slot, QAccessible::NameChanged);
             QAccessible::updateAccessibility(&event);
@@ -243,8 +274,8 @@ void AccessibleView::present(std::optional<ControlRef> clicked)
 
 void AccessibleView::updateTexts()
 {
-    const WindowModel& m = shell_.model();
-    QWidget* box = shell_.widget({Control::Txtnimi});
+    const WindowModel& m = surface_.model();
+    QWidget* box = surface_.widget({Control::Txtnimi});
     if (const QString name = qtText(spoken::nameBoxName(m)); box->accessibleName() != name)
         box->setAccessibleName(name);
     // The news stood on the focused control until now.
@@ -253,7 +284,7 @@ void AccessibleView::updateTexts()
     newsHolder_ = nullptr;
     const QString question = qtText(spoken::promptQuestion(m));
     for (Control c : {Control::Cmdyes, Control::Cmdno, Control::Cmdyes2, Control::Cmdno2}) {
-        QWidget* button = shell_.widget({c});
+        QWidget* button = surface_.widget({c});
         setDescription(button, button->isHidden() ? QString() : question);
     }
 }
@@ -267,13 +298,13 @@ void AccessibleView::setDescription(QWidget* widget, const QString& text)
 void AccessibleView::tell(const QString& news)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    QAccessibleAnnouncementEvent event(&shell_, news);
+    QAccessibleAnnouncementEvent event(&surface_.surface(), news);
     QAccessible::updateAccessibility(&event);
 #else
     // No announcements before Qt 6.8: a screen reader speaks a change of the focused control's description,
     // so the news stands there until the next operation.
     QWidget* focused = QApplication::focusWidget();
-    if (focused == nullptr || focused->window() != &shell_)
+    if (focused == nullptr || focused->window() != &surface_.surface())
         return;
     // A prompt's button that has the focus has just been given the question as its description.
     if (focused->accessibleDescription() != news)

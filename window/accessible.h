@@ -1,6 +1,7 @@
 #pragma once
 
-#include "controls.h"
+#include "control_surface.h"
+#include "session.h"
 #include "spoken.h"
 
 #include <QAccessible>
@@ -14,41 +15,43 @@ class QWidget;
 
 namespace tapsola {
 
-class WindowShell;
-
 // The window as a screen reader meets it. Qt asks a factory for each object's interface when an assistive
 // technology (or Qt itself) first needs it; ours presents the window with only what is shown, without the
 // grid lines, each slot as one pressable object named and described from the model, the restart label as
 // pressable and a prompt with its number. Nothing of ours is set or sent while no assistive technology is
-// active, and nothing at all during a spin.
-class AccessibleView : public QAccessible::ActivationObserver {
+// active, and nothing at all during a spin. A view of the session, after the window's own: it reads what the
+// window shows.
+class AccessibleView : public View, public QAccessible::ActivationObserver {
 public:
-    explicit AccessibleView(WindowShell& shell);
+    // Presents `surface` until destroyed.
+    explicit AccessibleView(ControlSurface& surface);
     ~AccessibleView() override;
     AccessibleView(const AccessibleView&) = delete;
     AccessibleView& operator=(const AccessibleView&) = delete;
 
-    // Mirroring changed the committed name of slot i. Cheap: one bit, whether or not anyone listens.
-    void renamed(int i) { renamed_.set(static_cast<std::size_t>(i)); }
-    // After an operation other than a tick of the spin or the random source: `clicked` is the click it
-    // ran for, none for the tick that opens the name box. Tells what changed and what happened.
-    void present(std::optional<ControlRef> clicked);
+    // Notes each committed name that changed (cheap: one bit, whether or not anyone listens), and after a
+    // click, and after the tick that opens the name box (a spin's stop, or a number given by hand), tells
+    // what changed and what happened. Nothing during a spin or for the random source.
+    void mirror(const WindowModel& m, const Changes& changes, const Operation& op) override;
 
     void accessibilityActiveChanged(bool active) override;
 
 private:
+    // `clicked` is the click the operation ran for, none for the tick that opens the name box.
+    void present(std::optional<ControlRef> clicked);
     // The texts that Qt's own interfaces of the name box and the prompt buttons read from their widgets.
     void updateTexts();
     void setDescription(QWidget* widget, const QString& text);
     void tell(const QString& news);
 
-    WindowShell& shell_;
+    ControlSurface& surface_;
     std::bitset<slotCount> renamed_;
     std::array<spoken::SlotState, slotCount> told_{}; // each slot's state as last told
     QPointer<QWidget> newsHolder_;                     // where the news was put, without announcements
 };
 
-// Installs the factory of the window's interfaces, once per process.
+// Installs the factory of the window's interfaces, once per process, before the window's first change,
+// which Qt may already describe to assistive technology. Only windows with an AccessibleView are presented.
 void installAccessibleFactory();
 
 } // namespace tapsola

@@ -4,7 +4,7 @@
 
 #include "application.h"
 #include "operations.h"
-#include "shell.h"
+#include "operator_window.h"
 #include "window_checks.h"
 
 #include <QAccessible>
@@ -80,7 +80,7 @@ QString roleName(QAccessible::Role role)
 // One line per object the window presents: role, name, description in brackets, "off" when disabled.
 // Before Qt 6.8 the news of the last operation stands as the focused control's description (see
 // toldAtTheMomentsThatMatter); the tree is compared without it.
-QStringList tree(WindowShell& shell)
+QStringList tree(OperatorWindow& shell)
 {
     QStringList lines;
     QAccessibleInterface* window = accessible(&shell);
@@ -121,7 +121,7 @@ const QStringList topRow = {"label TAPSOLA", "label Ver 1.01"};
 enum class Situation { Setup, Board, Spinning, Stopped, NameBoxOpen, Taken, AskNew, AskRemove, Restarted, Full };
 
 // Reaches the situation through the window as a person would; the spin lights slot `lit` (0-based).
-void reach(WindowShell& shell, Situation s, int& lit)
+void reach(OperatorWindow& shell, Situation s, int& lit)
 {
     lit = -1;
     if (s == Situation::Setup)
@@ -152,13 +152,13 @@ void reach(WindowShell& shell, Situation s, int& lit)
         return;
     }
     clickControl(shell, {Control::Cmdstart});
-    shell.fireTick(Control::Tmr2);
+    shell.session().tick(Control::Tmr2);
     lit = shell.model().litSlot;
     if (s == Situation::Spinning)
         return;
     clickControl(shell, {Control::Cmdstop});
     if (s == Situation::NameBoxOpen)
-        shell.fireTick(Control::Tmr3);
+        shell.session().tick(Control::Tmr3);
 }
 
 QStringList expectedTree(Situation s, int lit)
@@ -235,7 +235,7 @@ private slots:
     {
         QFETCH(Situation, situation);
         REQUIRE_LISTENER();
-        OpenWindow shell = openWindow(TickSource::Manual);
+        OpenWindow shell = openWindow(Time::Manual);
         int lit = -1;
         reach(*shell, situation, lit);
         CHECK_MIRROR(*shell);
@@ -270,7 +270,7 @@ private slots:
     void pointingAtASlotFindsIt()
     {
         REQUIRE_LISTENER();
-        OpenWindow shell = openWindow(TickSource::Manual);
+        OpenWindow shell = openWindow(Time::Manual);
         openBoard(*shell);
         giveByHand(*shell, 20, QStringLiteral("Anna"));
         QAccessibleInterface* window = accessible(shell.get());
@@ -287,7 +287,7 @@ private slots:
     void aSlotSaysTheWholeName()
     {
         REQUIRE_LISTENER();
-        OpenWindow shell = openWindow(TickSource::Manual);
+        OpenWindow shell = openWindow(Time::Manual);
         openBoard(*shell);
         const QString longName = QString(5000, QChar('a')) + QStringLiteral(" loppu");
         giveByHand(*shell, 2, longName);
@@ -314,8 +314,8 @@ private slots:
     {
         QFETCH(Situation, situation);
         QFETCH(ControlRef, target);
-        OpenWindow pressed = openWindow(TickSource::Manual);
-        OpenWindow clicked = openWindow(TickSource::Manual);
+        OpenWindow pressed = openWindow(Time::Manual);
+        OpenWindow clicked = openWindow(Time::Manual);
         int lit = -1;
         reach(*pressed, situation, lit);
         reach(*clicked, situation, lit);
@@ -337,7 +337,7 @@ private slots:
     // A name set by a screen reader (as AT-SPI's SetTextContents does) is the name committed.
     void aNameSetByAReaderIsCommitted()
     {
-        OpenWindow shell = openWindow(TickSource::Manual);
+        OpenWindow shell = openWindow(Time::Manual);
         openBoard(*shell);
         openNameBoxByHand(*shell, 6);
         accessible(shell->widget({Control::Txtnimi}))->setText(QAccessible::Value, QStringLiteral("Anna"));
@@ -353,13 +353,13 @@ private slots:
     void spinTellsNothing()
     {
         REQUIRE_LISTENER();
-        OpenWindow shell = openWindow(TickSource::Manual);
+        OpenWindow shell = openWindow(Time::Manual);
         openBoard(*shell);
         clickControl(*shell, {Control::Cmdstart});
         told.clear();
         for (int k = 0; k < 500; ++k)
-            shell->fireTick(Control::Tmr2);
-        shell->advanceClock(std::chrono::seconds(1));
+            shell->session().tick(Control::Tmr2);
+        advanceClock(*shell, std::chrono::seconds(1));
         settle();
         QVERIFY(shell->model().hasLit == 1);
         QCOMPARE(told.size(), std::size_t{0});
@@ -370,13 +370,13 @@ private slots:
     void nothingToldOfWhatIsNotPresented()
     {
         REQUIRE_LISTENER();
-        OpenWindow shell = openWindow(TickSource::Manual);
+        OpenWindow shell = openWindow(Time::Manual);
         openBoard(*shell);
         told.clear();
         clickControl(*shell, {Control::Cmdstart});
-        shell->fireTick(Control::Tmr2);
+        shell->session().tick(Control::Tmr2);
         clickControl(*shell, {Control::Cmdstop});
-        shell->fireTick(Control::Tmr3);
+        shell->session().tick(Control::Tmr3);
         typeName(*shell, QStringLiteral("Anna"));
         clickControl(*shell, {Control::Cmdok});
         clickControl(*shell, {Control::Lblalusta});
@@ -418,7 +418,7 @@ private slots:
         QFETCH(ControlRef, target);
         QFETCH(QString, news);
         REQUIRE_LISTENER();
-        OpenWindow shell = openWindow(TickSource::Manual);
+        OpenWindow shell = openWindow(Time::Manual);
         int lit = -1;
         reach(*shell, situation, lit);
         news.replace('#', QString::number(lit + 1));
@@ -442,7 +442,7 @@ private slots:
     void aSlotTellsItsChanges()
     {
         REQUIRE_LISTENER();
-        OpenWindow shell = openWindow(TickSource::Manual);
+        OpenWindow shell = openWindow(Time::Manual);
         openBoard(*shell);
         QObject* slot = shell->widget(Lblnro(5));
         auto eventsOn = [&](QAccessible::Event type) {
@@ -456,7 +456,7 @@ private slots:
         told.clear();
         // Yes to the prompt: the name box opens over it a moment later.
         clickControl(*shell, {Control::Cmdyes});
-        shell->fireTick(Control::Tmr3);
+        shell->session().tick(Control::Tmr3);
         QCOMPARE(eventsOn(QAccessible::DescriptionChanged), QStringList{"arvottu"});
         told.clear();
         typeName(*shell, QStringLiteral("Anna"));
@@ -477,7 +477,7 @@ private slots:
     {
         if (QAccessible::isActive())
             QSKIP("an assistive technology listens here; this case runs in the registration without one");
-        OpenWindow shell = openWindow(TickSource::Manual);
+        OpenWindow shell = openWindow(Time::Manual);
         // The labels' first texts, set as the window is built, are Qt's events.
         told.clear();
         openBoard(*shell);
@@ -485,7 +485,7 @@ private slots:
         clickControl(*shell, Lblnro(3));
         clickControl(*shell, {Control::Cmdyes2});
         clickControl(*shell, {Control::Cmdstart});
-        shell->fireTick(Control::Tmr2);
+        shell->session().tick(Control::Tmr2);
         clickControl(*shell, {Control::Cmdstop});
         clickControl(*shell, {Control::Lblalusta});
         QStringList ours;

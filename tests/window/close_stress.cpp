@@ -9,7 +9,7 @@
 // uses it. So that a bounded run can find that, the plugin's thread here waits 2 ms before it lets go of an
 // acknowledgement, which only widens the moment; "natural" runs without the wait.
 #include "application.h"
-#include "shell.h"
+#include "operator_window.h"
 #include "window_checks.h"
 
 #include <QApplication>
@@ -83,11 +83,11 @@ int main(int argc, char* argv[])
     // The loop goes on after each close, as if the program had been started again.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     for (int k = 0; k < closes; ++k) {
-        OpenWindow open = openWindow(TickSource::Timers);
-        WindowShell* shell = open.release();
+        OpenWindow open = openWindow(Time::Real);
+        TestWindow* shell = open.release();
         pressAccessKey(*shell, Qt::Key_J);
         pressAccessKey(*shell, Qt::Key_A);
-        if (!shell->timerRunning(Control::Tmr2)) {
+        if (!shell->session().timerRunning(Control::Tmr2)) {
             std::fprintf(stderr, "close_stress: the draw did not start\n");
             return 1;
         }

@@ -1,6 +1,6 @@
 #include "application.h"
 #include "invariants.h"
-#include "shell.h"
+#include "operator_window.h"
 #include "window_checks.h"
 
 #include <QInputMethodEvent>
@@ -34,7 +34,7 @@ private slots:
         QFETCH(unsigned, seed);
         std::mt19937 random(seed);
         auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         const QSize area = shell->size();
         const QList<QWidget*> controls = shell->findChildren<QWidget*>();
         const Qt::Key accessKeys[] = {Qt::Key_A, Qt::Key_P, Qt::Key_J, Qt::Key_O, Qt::Key_K, Qt::Key_E, Qt::Key_X};
@@ -78,7 +78,7 @@ private slots:
                 last = QStringLiteral("typing");
             } else {
                 const Control timer = action < 86 ? Control::Tmr1 : action < 96 ? Control::Tmr2 : Control::Tmr3;
-                shell->fireTick(timer);
+                shell->session().tick(timer);
                 last = QStringLiteral("tick");
             }
             const QString mismatches = widgetModelMismatches(*shell);

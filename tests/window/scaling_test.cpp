@@ -2,7 +2,7 @@
 // checks look at the pixels the window really paints, in device pixels, where fractional factors round.
 #include "application.h"
 #include "layout.h"
-#include "shell.h"
+#include "operator_window.h"
 #include "window_checks.h"
 
 #include <QApplication>
@@ -225,7 +225,7 @@ private slots:
 
     void windowIsScaledWhole()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         QCOMPARE(shell->devicePixelRatio(), scaleFactor());
         QCOMPARE(shell->size(), QSize(1138, 490));
         const QImage image = deviceImage(shell.get());
@@ -247,7 +247,7 @@ private slots:
     {
         QFETCH(int, board);
         QFETCH(bool, acrossRows);
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         if (Board(board) == Board::AllHundredSomeTaken) {
             clickControl(*shell, {Control::Cmdmaara, 3});
             openBoard(*shell);
@@ -307,12 +307,12 @@ private slots:
     void nameBoxLiesOverItsNameLabel()
     {
         QFETCH(int, slot);
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         clickControl(*shell, {Control::Cmdmaara, 3});
         openBoard(*shell);
         clickControl(*shell, Lblnro(slot));
         clickControl(*shell, {Control::Cmdyes});
-        shell->fireTick(Control::Tmr3);
+        shell->session().tick(Control::Tmr3);
         QWidget* box = shell->widget({Control::Txtnimi});
         QWidget* name = shell->widget(Lblnimi(slot));
         QWidget* ok = shell->widget({Control::Cmdok});
@@ -347,7 +347,7 @@ private slots:
     // and inside the control's room for text.
     void captionsFitTheirControls()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         struct Case {
             ControlRef ref;
             QString text;
@@ -412,7 +412,7 @@ private slots:
         QFETCH(ControlRef, target);
         QFETCH(QColor, back);
         QFETCH(bool, greyed);
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         if (Board(board) == Board::AllHundredSomeTaken) {
             openBoard(*shell);
             giveByHand(*shell, 3, QStringLiteral("Ville"));

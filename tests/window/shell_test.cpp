@@ -2,7 +2,7 @@
 #include "invariants.h"
 #include "layout.h"
 #include "operations.h"
-#include "shell.h"
+#include "operator_window.h"
 #include "window_checks.h"
 
 #include <QApplication>
@@ -27,11 +27,11 @@ Q_DECLARE_METATYPE(tapsola::ControlRef)
 namespace {
 
 
-QLabel* label(const WindowShell& shell, ControlRef r) { return static_cast<QLabel*>(shell.widget(r)); }
+QLabel* label(OperatorWindow& shell, ControlRef r) { return static_cast<QLabel*>(shell.widget(r)); }
 
 // From Setup: the board opened, slot `slot` given by hand, the name box open with the focus and its prompt
 // selected, ready to be typed over.
-QLineEdit* nameBoxByHand(WindowShell& shell, int slot)
+QLineEdit* nameBoxByHand(OperatorWindow& shell, int slot)
 {
     openBoard(shell);
     openNameBoxByHand(shell, slot);
@@ -82,7 +82,7 @@ private:
 // The Setup, Spinning, Placing, AskNew and AskRemove phases, reached through the real window.
 enum class Reach { Setup, Ready, Spinning, Placing, AskNew, AskRemove };
 
-void reach(WindowShell& shell, Reach phase)
+void reach(OperatorWindow& shell, Reach phase)
 {
     if (phase == Reach::Setup)
         return;
@@ -93,13 +93,13 @@ void reach(WindowShell& shell, Reach phase)
     case Reach::Ready: break;
     case Reach::Spinning:
         clickControl(shell, {Control::Cmdstart});
-        shell.fireTick(Control::Tmr2);
+        shell.session().tick(Control::Tmr2);
         break;
     case Reach::Placing:
         clickControl(shell, {Control::Cmdstart});
-        shell.fireTick(Control::Tmr2);
+        shell.session().tick(Control::Tmr2);
         clickControl(shell, {Control::Cmdstop});
-        shell.fireTick(Control::Tmr3);
+        shell.session().tick(Control::Tmr3);
         break;
     case Reach::AskNew: clickControl(shell, Lblnimi(10)); break;
     case Reach::AskRemove: clickControl(shell, Lblnimi(3)); break;
@@ -116,7 +116,7 @@ private slots:
 
     void startsInSetupWithTheFocusOnCmdless()
     {
-        auto shell = openWindow(TickSource::Timers);
+        auto shell = openWindow(Time::Real);
         CHECK_MIRROR(*shell);
         QCOMPARE(shell->windowTitle(), QStringLiteral("Tapsola"));
         QVERIFY(!shell->windowIcon().isNull());
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(label(*shell, {Control::Lblpelaajat2})->text(), QStringLiteral(" 25"));
         for (int i = 0; i < slotCount; ++i)
             QVERIFY(shell->widget(Lblnro(i))->isVisible() && !shell->widget(Lblnro(i))->isEnabled());
-        QVERIFY(shell->timerRunning(Control::Tmr1));
+        QVERIFY(shell->session().timerRunning(Control::Tmr1));
         QCOMPARE(QApplication::focusWidget(), shell->widget({Control::Cmdless}));
 
         pressKey(*shell, Qt::Key_Space);
@@ -139,7 +139,7 @@ private slots:
     {
         if (QGuiApplication::platformName() == QLatin1String("wayland"))
             QSKIP("On Wayland the compositor places every window; a program cannot place its own");
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         const QRect screen = shell->screen()->availableGeometry();
         const QPoint offset = shell->geometry().center() - screen.center();
         // The offscreen screen is narrower than the window, and the platform nudges such a window a little.
@@ -151,7 +151,7 @@ private slots:
 
     void widgetsCarryTheirControlNames()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         for (const layout::ControlDesign& d : layout::controlDesigns()) {
             const QString name = QString::fromStdString(layout::objectName(d.ref));
             // Timers are due times in the shell's scheduler, not objects.
@@ -163,7 +163,7 @@ private slots:
 
     void enlargingMovesNoControl()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         QList<QRect> before;
         const auto children = shell->findChildren<QWidget*>();
         for (QWidget* w : children)
@@ -178,23 +178,23 @@ private slots:
     // while the model has their timer on.
     void timersFollowTheModel()
     {
-        auto shell = openWindow(TickSource::Timers);
-        QVERIFY(shell->timerRunning(Control::Tmr1));
+        auto shell = openWindow(Time::Real);
+        QVERIFY(shell->session().timerRunning(Control::Tmr1));
         openBoard(*shell);
         clickControl(*shell, {Control::Cmdstart});
-        QVERIFY(shell->timerRunning(Control::Tmr2));
+        QVERIFY(shell->session().timerRunning(Control::Tmr2));
         CHECK_MIRROR(*shell);
         QVERIFY(waitUntil([&] { return shell->model().hasLit == 1; }));
         clickControl(*shell, {Control::Cmdstop});
         const std::int16_t drawn = shell->model().litSlot;
-        QVERIFY(!shell->timerRunning(Control::Tmr2));
-        QVERIFY(shell->timerRunning(Control::Tmr3));
+        QVERIFY(!shell->session().timerRunning(Control::Tmr2));
+        QVERIFY(shell->session().timerRunning(Control::Tmr3));
         CHECK_MIRROR(*shell);
         QVERIFY(waitUntil([&] { return shell->widget({Control::Txtnimi})->isVisible(); }));
-        QVERIFY(!shell->timerRunning(Control::Tmr3));
+        QVERIFY(!shell->session().timerRunning(Control::Tmr3));
         QCOMPARE(shell->model().targetSlot, drawn);
         QCOMPARE(shell->model().litSlot, drawn);
-        QVERIFY(shell->timerRunning(Control::Tmr1));
+        QVERIFY(shell->session().timerRunning(Control::Tmr1));
         CHECK_MIRROR(*shell);
     }
 
@@ -202,18 +202,18 @@ private slots:
     void timersAreDueOneIntervalAfterSwitchOn()
     {
         using namespace std::chrono_literals;
-        auto shell = openWindow(TickSource::Manual);
-        QCOMPARE(shell->scheduler().due(Control::Tmr1), Moment(2ms));
-        shell->advanceClock(7300us);
-        QCOMPARE(shell->scheduler().due(Control::Tmr1), Moment(8ms));
+        auto shell = openWindow(Time::Manual);
+        QCOMPARE(shell->session().scheduler().due(Control::Tmr1), Moment(2ms));
+        advanceClock(*shell, 7300us);
+        QCOMPARE(shell->session().scheduler().due(Control::Tmr1), Moment(8ms));
         openBoard(*shell);
         clickControl(*shell, {Control::Cmdstart});
-        QCOMPARE(shell->scheduler().due(Control::Tmr2), Moment(9300us));
-        shell->advanceClock(2ms);
+        QCOMPARE(shell->session().scheduler().due(Control::Tmr2), Moment(9300us));
+        advanceClock(*shell, 2ms);
         QCOMPARE(shell->model().hasLit, 1);
         clickControl(*shell, {Control::Cmdstop});
-        QVERIFY(!shell->scheduler().due(Control::Tmr2));
-        QCOMPARE(shell->scheduler().due(Control::Tmr3), Moment(29300us));
+        QVERIFY(!shell->session().scheduler().due(Control::Tmr2));
+        QCOMPARE(shell->session().scheduler().due(Control::Tmr3), Moment(29300us));
         CHECK_MIRROR(*shell);
     }
 
@@ -222,25 +222,25 @@ private slots:
     void nameBoxAppearsOnceATmr3IntervalAfterTheStop()
     {
         using namespace std::chrono_literals;
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         openBoard(*shell);
         pressAccessKey(*shell, Qt::Key_A);
-        shell->advanceClock(50ms);
+        advanceClock(*shell, 50ms);
         pressAccessKey(*shell, Qt::Key_P);
         const std::int16_t drawn = shell->model().litSlot;
         QWidget* box = shell->widget({Control::Txtnimi});
-        QCOMPARE(shell->nextWakeup(), shell->now() + Moment(20ms));
-        shell->advanceClock(20ms - 1us);
+        QCOMPARE(shell->session().nextWakeup(), shell->session().now() + Moment(20ms));
+        advanceClock(*shell, 20ms - 1us);
         QVERIFY(!box->isVisible());
         CHECK_MIRROR(*shell);
-        shell->advanceClock(1us);
+        advanceClock(*shell, 1us);
         QVERIFY(box->isVisible());
         QCOMPARE(box->geometry().top(), windowRect(shell->widget(Lblnimi(drawn))).top());
         CHECK_MIRROR(*shell);
         typeName(*shell, QStringLiteral("Kalle"));
-        shell->advanceClock(5s);
+        advanceClock(*shell, 5s);
         QCOMPARE(static_cast<QLineEdit*>(box)->text(), QStringLiteral("Kalle"));
-        QVERIFY(!shell->timerRunning(Control::Tmr3));
+        QVERIFY(!shell->session().timerRunning(Control::Tmr3));
         CHECK_MIRROR(*shell);
     }
 
@@ -258,17 +258,17 @@ private slots:
     {
         using namespace std::chrono_literals;
         QFETCH(int, phase);
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         reach(*shell, Reach(phase));
-        QCOMPARE(shell->now(), Moment::zero());
-        QCOMPARE(shell->nextWakeup(), Moment(1s));
+        QCOMPARE(shell->session().now(), Moment::zero());
+        QCOMPARE(shell->session().nextWakeup(), Moment(1s));
         WindowModel expected = shell->model();
-        const long wakeups = shell->wakeups();
+        const long wakeups = shell->session().wakeups();
         // A late wakeup, though within what one catch-up delivers whole.
-        shell->advanceClock(4s);
-        QCOMPARE(shell->nextWakeup(), shell->now() + Moment(1s));
-        shell->advanceClock(1s);
-        QCOMPARE(shell->wakeups() - wakeups, 2);
+        advanceClock(*shell, 4s);
+        QCOMPARE(shell->session().nextWakeup(), shell->session().now() + Moment(1s));
+        advanceClock(*shell, 1s);
+        QCOMPARE(shell->session().wakeups() - wakeups, 2);
         // Yet every Tmr1 tick of those 5 seconds reached the logic, in order.
         for (int k = 0; k < 2500; ++k)
             tick(expected, Control::Tmr1);
@@ -278,7 +278,7 @@ private slots:
 
     void keyboardOnlyDraw()
     {
-        auto shell = openWindow(TickSource::Timers);
+        auto shell = openWindow(Time::Real);
         pressAccessKey(*shell, Qt::Key_J);
         QCOMPARE(phaseOf(shell->model()), Phase::Ready);
         CHECK_MIRROR(*shell);
@@ -338,7 +338,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, shift);
         QFETCH(ControlRef, clicks);
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         reach(*shell, Reach(phase));
         CHECK_MIRROR(*shell);
         WindowModel expected = shell->model();
@@ -355,19 +355,19 @@ private slots:
     void accessKeysClickAtTheKeyPress()
     {
         using namespace std::chrono_literals;
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         pressKey(*shell, Qt::Key_J, Qt::AltModifier);
         QCOMPARE(phaseOf(shell->model()), Phase::Ready);
         pressKey(*shell, Qt::Key_A, Qt::AltModifier);
         QCOMPARE(phaseOf(shell->model()), Phase::Spinning);
-        shell->advanceClock(1ms);
+        advanceClock(*shell, 1ms);
         pressKey(*shell, Qt::Key_P, Qt::AltModifier);
-        QVERIFY(shell->timerRunning(Control::Tmr2));
+        QVERIFY(shell->session().timerRunning(Control::Tmr2));
         QCOMPARE(shell->model().hasLit, 0);
-        shell->advanceClock(29ms);
+        advanceClock(*shell, 29ms);
         pressKey(*shell, Qt::Key_P, Qt::AltModifier);
-        QVERIFY(!shell->timerRunning(Control::Tmr2));
-        QVERIFY(shell->timerRunning(Control::Tmr3));
+        QVERIFY(!shell->session().timerRunning(Control::Tmr2));
+        QVERIFY(shell->session().timerRunning(Control::Tmr3));
         QCOMPARE(QApplication::focusWidget(), shell->widget({Control::Cmdstop}));
         CHECK_MIRROR(*shell);
     }
@@ -375,12 +375,12 @@ private slots:
     // The same with the real clock and the real event loop between the keys.
     void accessKeysInQuickSuccession()
     {
-        auto shell = openWindow(TickSource::Timers);
+        auto shell = openWindow(Time::Real);
         openBoard(*shell);
         pressKey(*shell, Qt::Key_A, Qt::AltModifier);
         QTest::qWait(30);
         pressKey(*shell, Qt::Key_P, Qt::AltModifier);
-        QVERIFY(!shell->timerRunning(Control::Tmr2));
+        QVERIFY(!shell->session().timerRunning(Control::Tmr2));
         QVERIFY(waitUntil([&] { return shell->widget({Control::Txtnimi})->isVisible(); }));
         CHECK_MIRROR(*shell);
     }
@@ -390,23 +390,23 @@ private slots:
     void spinRepaintsAtMostOncePerFrame()
     {
         using namespace std::chrono_literals;
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         clickControl(*shell, Cmdmaara(3));
         openBoard(*shell);
         clickControl(*shell, {Control::Cmdstart});
         settle();
-        const Moment frame = shell->frameInterval();
+        const Moment frame = shell->session().frameInterval();
         QVERIFY(frame > 1ms && frame < 50ms);
         PaintCounter paints(shell.get());
-        const Moment start = shell->now();
+        const Moment start = shell->session().now();
         int frames = 0;
         int moved = 0;
-        while (shell->now() - start < 1s) {
-            const Moment next = shell->nextWakeup().value();
-            QVERIFY(next > shell->now() && next - shell->now() <= frame);
+        while (shell->session().now() - start < 1s) {
+            const Moment next = shell->session().nextWakeup().value();
+            QVERIFY(next > shell->session().now() && next - shell->session().now() <= frame);
             const std::int16_t litBefore = shell->model().litSlot;
             paints.reset();
-            shell->advanceClock(next - shell->now());
+            advanceClock(*shell, next - shell->session().now());
             settle();
             ++frames;
             QVERIFY2(paints.most() <= 1, qPrintable(QStringLiteral("frame %1").arg(frames)));
@@ -425,16 +425,16 @@ private slots:
     // the frames.
     void spinWithTheRealClockPaintsNoMoreThanItWakes()
     {
-        auto shell = openWindow(TickSource::Timers);
+        auto shell = openWindow(Time::Real);
         openBoard(*shell);
         clickControl(*shell, {Control::Cmdstart});
         settle();
         PaintCounter paints(shell.get());
-        const long wakeupsBefore = shell->wakeups();
-        const Moment start = shell->now();
+        const long wakeupsBefore = shell->session().wakeups();
+        const Moment start = shell->session().now();
         QTest::qWait(300);
-        const long wakeups = shell->wakeups() - wakeupsBefore;
-        const auto framesPassed = (shell->now() - start) / shell->frameInterval();
+        const long wakeups = shell->session().wakeups() - wakeupsBefore;
+        const auto framesPassed = (shell->session().now() - start) / shell->session().frameInterval();
         QVERIFY2(wakeups <= framesPassed + 1, qPrintable(QStringLiteral("%1 wakeups, %2 frames").arg(wakeups).arg(framesPassed)));
         QVERIFY2(paints.most() <= wakeups + 1, qPrintable(QStringLiteral("%1 paints, %2 wakeups").arg(paints.most()).arg(wakeups)));
         QVERIFY(shell->model().hasLit == 1);
@@ -452,7 +452,7 @@ private slots:
     void focusedButtonClicks()
     {
         QFETCH(int, key);
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         shell->widget({Control::Cmdmore})->setFocus();
         pressKey(*shell, Qt::Key(key));
         QCOMPARE(shell->model().playerCount, 26);
@@ -464,7 +464,7 @@ private slots:
 
     void tabSkipsHiddenControls()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         const QStringList forward = {"Cmdmore", "Cmdcont", "Cmdmaara(0)", "Cmdmaara(1)", "Cmdmaara(2)",
                                      "Cmdmaara(3)", "Cmdless", "Cmdmore"};
         for (const QString& name : forward) {
@@ -500,7 +500,7 @@ private slots:
     {
         QFETCH(int, phase);
         QFETCH(ControlRef, target);
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         reach(*shell, Reach(phase));
         const WindowModel before = shell->model();
         // A placed name box may cover a name label; aim at the label itself even then.
@@ -525,7 +525,7 @@ private slots:
     void clicksThatReachTheirOperation()
     {
         QFETCH(ControlRef, target);
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         openBoard(*shell);
         WindowModel expected = shell->model();
         click(expected, target);
@@ -536,7 +536,7 @@ private slots:
 
     void doubleClickOnASlotIsOneClick()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         openBoard(*shell);
         WindowModel expected = shell->model();
         click(expected, Lblnro(5));
@@ -548,24 +548,24 @@ private slots:
 
     void tmr1TickTouchesNoWidget()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         openBoard(*shell);
         settle();
         PaintCounter paints(shell.get());
-        const long updates = shell->widgetUpdates();
+        const long updates = shell->session().changesMirrored();
         const WindowModel before = shell->model();
         for (int k = 0; k < 200; ++k)
-            shell->fireTick(Control::Tmr1);
+            shell->session().tick(Control::Tmr1);
         settle();
         QCOMPARE(paints.total(), 0);
-        QCOMPARE(shell->widgetUpdates(), updates);
+        QCOMPARE(shell->session().changesMirrored(), updates);
         QVERIFY(!(shell->model().random == before.random));
         CHECK_MIRROR(*shell);
     }
 
     void spinTickRepaintsAtMostFourSlotLabels()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         clickControl(*shell, Cmdmaara(3));
         openBoard(*shell);
         clickControl(*shell, {Control::Cmdstart});
@@ -573,7 +573,7 @@ private slots:
         PaintCounter paints(shell.get());
         for (int k = 0; k < 100; ++k) {
             paints.reset();
-            shell->fireTick(Control::Tmr2);
+            shell->session().tick(Control::Tmr2);
             settle();
             int slotLabelsPainted = 0;
             QRegion repainted;
@@ -612,7 +612,7 @@ private slots:
         QFETCH(int, phase);
         QFETCH(ControlRef, target);
         QFETCH(QColor, back);
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         reach(*shell, Reach(phase));
         QWidget* w = shell->widget(target);
         QVERIFY(!w->isEnabled());
@@ -641,8 +641,8 @@ private slots:
             QSKIP("reads the backing store through the offscreen platform's screen grab");
         QFETCH(int, players);
         QFETCH(double, zoom);
-        auto shell = openWindow(TickSource::Manual);
-        shell->setZoom(zoom);
+        auto shell = openWindow(Time::Manual);
+        shell->view().setZoom(zoom);
         while (shell->model().playerCount < players)
             clickControl(*shell, {Control::Cmdmore});
         while (shell->model().playerCount > players)
@@ -677,9 +677,9 @@ private slots:
         for (int round = 0; round < 2 && !QTest::currentTestFailed(); ++round) {
             click("Start", {Control::Cmdstart});
             for (int frame = 0; frame < 3; ++frame)
-                after("a spin frame", [&] { shell->advanceClock(shell->frameInterval()); });
+                after("a spin frame", [&] { advanceClock(*shell, shell->session().frameInterval()); });
             click("Stop", {Control::Cmdstop});
-            after("the name box opening", [&] { shell->fireTick(Control::Tmr3); });
+            after("the name box opening", [&] { shell->session().tick(Control::Tmr3); });
             const int drawn = shell->model().targetSlot;
             click("commit", {Control::Cmdok});
             click("taken slot", Lblnro(drawn));
@@ -706,7 +706,7 @@ private slots:
     {
         QFETCH(ControlRef, target);
         QFETCH(QColor, colour);
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         QWidget* w = shell->widget(target);
         const QImage image = w->grab().toImage();
         const QColor middle = image.pixelColor(image.width() / 2, image.height() - 3);
@@ -723,13 +723,13 @@ private slots:
 
     void showingTheNameBoxLeavesFocusAndText()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         clickControl(*shell, Cmdmaara(1));
         openBoard(*shell);
         clickControl(*shell, Lblnro(30));
         pressAccessKey(*shell, Qt::Key_K);
         QWidget* focusBefore = QApplication::focusWidget();
-        shell->fireTick(Control::Tmr3);
+        shell->session().tick(Control::Tmr3);
         auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
         QVERIFY(box->isVisible());
         QCOMPARE(QApplication::focusWidget(), focusBefore);
@@ -743,11 +743,11 @@ private slots:
 
     void typingChangesOnlyTheBoxUntilCmdok()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         openBoard(*shell);
         clickControl(*shell, Lblnro(2));
         clickControl(*shell, {Control::Cmdyes});
-        shell->fireTick(Control::Tmr3);
+        shell->session().tick(Control::Tmr3);
         const WindowModel before = shell->model();
         typeName(*shell, QStringLiteral("Pekka"));
         QCOMPARE(shell->model().controls.txtnimiText(), std::string("Pekka"));
@@ -764,7 +764,7 @@ private slots:
         // The next placement shows the prompt again, and that is not taken for typing.
         clickControl(*shell, Lblnro(4));
         clickControl(*shell, {Control::Cmdyes});
-        shell->fireTick(Control::Tmr3);
+        shell->session().tick(Control::Tmr3);
         QCOMPARE(static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}))->text(),
                  QStringLiteral("Syötä nimi ja klikkaa ok"));
         CHECK_MIRROR(*shell);
@@ -787,7 +787,7 @@ private slots:
     void namesAppearExactlyAsTyped()
     {
         QFETCH(QString, name);
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         QLineEdit* box = nameBoxByHand(*shell, 6);
         // As an input method delivers text: any Unicode, in one edit.
         QInputMethodEvent commit;
@@ -841,7 +841,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, cut);
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         QLineEdit* box = nameBoxByHand(*shell, 6);
         box->insert(name);
         QCOMPARE(box->text(), name);
@@ -861,7 +861,7 @@ private slots:
 
     void everyFixedCaptionFitsItsControl()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         for (const layout::ControlDesign& d : layout::controlDesigns()) {
             if (d.kind != layout::ControlKind::Label && d.kind != layout::ControlKind::PushButton &&
                 d.kind != layout::ControlKind::TextBox)
@@ -903,7 +903,7 @@ private slots:
     void closingEndsAtOnce()
     {
         QFETCH(int, phase);
-        auto shell = openWindow(TickSource::Timers);
+        auto shell = openWindow(Time::Real);
         openBoard(*shell);
         if (Reach(phase) == Reach::Spinning) {
             clickControl(*shell, {Control::Cmdstart});
@@ -930,7 +930,7 @@ private slots:
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!stuck);
         QVERIFY(!shell->isVisible());
-        QVERIFY(!shell->nextWakeup());
+        QVERIFY(!shell->session().nextWakeup());
         const WindowModel atClose = shell->model();
         QTest::qWait(50);
         QVERIFY(shell->model() == atClose);

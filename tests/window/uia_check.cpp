@@ -15,7 +15,7 @@
 // Qt's providers never run beside it.
 
 #include "application.h"
-#include "shell.h"
+#include "operator_window.h"
 #include "spoken.h"
 #include "window_checks.h"
 
@@ -263,7 +263,7 @@ bool parkUntil(HANDLE done, std::chrono::milliseconds bound)
 
 // Reads the window as a client on a thread of its own: UI Automation is not to be called on the thread
 // that owns the window, and under Wine such a call waits for that same thread forever.
-bool readAsClient(WindowShell& shell, bool children, Reading& out)
+bool readAsClient(OperatorWindow& shell, bool children, Reading& out)
 {
     const auto hwnd = reinterpret_cast<HWND>(shell.winId());
     auto reading = std::make_shared<Reading>();
@@ -359,7 +359,7 @@ QStringList lines(const std::vector<Element>& elements)
 }
 
 // The same lines from Qt's accessibility interfaces in this process: what the window presents.
-QStringList presentedLines(WindowShell& shell)
+QStringList presentedLines(OperatorWindow& shell)
 {
     QStringList out;
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&shell);
@@ -376,7 +376,7 @@ enum class Situation { Board, Taken, Asking, NameBox };
 // The number the situations are about: 13, slot 12.
 constexpr int slot = 12;
 
-void reach(WindowShell& shell, Situation s)
+void reach(OperatorWindow& shell, Situation s)
 {
     openBoard(shell);
     switch (s) {
@@ -386,7 +386,7 @@ void reach(WindowShell& shell, Situation s)
     case Situation::NameBox:
         clickControl(shell, Lblnro(slot));
         clickControl(shell, {Control::Cmdyes});
-        shell.fireTick(Control::Tmr3);
+        shell.session().tick(Control::Tmr3);
         break;
     }
 }
@@ -420,7 +420,7 @@ private slots:
     // accessibility, and with it the window's own texts for a reader.
     void theWindowElement()
     {
-        OpenWindow shell = openWindow(TickSource::Manual);
+        OpenWindow shell = openWindow(Time::Manual);
         reach(*shell, Situation::NameBox);
         Reading reading;
         READ_AS_CLIENT(*shell, false, reading);
@@ -468,7 +468,7 @@ private slots:
         if (guiApartment == GuiApartment::SingleThreaded && underWine())
             QSKIP("under Wine 8.0 a client below the window element hangs a single-threaded window thread; "
                   "the run with -gui-mta reads the tree");
-        OpenWindow shell = openWindow(TickSource::Manual);
+        OpenWindow shell = openWindow(Time::Manual);
         reach(*shell, situation);
         QCOMPARE(phaseOf(shell->model()), phase);
         Reading reading;

@@ -3,7 +3,7 @@
 
 #include "layout.h"
 #include "operations.h"
-#include "shell.h"
+#include "operator_window.h"
 #include "window_checks.h"
 #include "zoom.h"
 
@@ -45,26 +45,26 @@ double meanDifference(const QImage& a, const QImage& b)
 }
 
 // A board with a name given by hand and a drawn number whose name box is open: the most the window shows.
-int drawWithNameBoxOpen(WindowShell& shell)
+int drawWithNameBoxOpen(OperatorWindow& shell)
 {
     openBoard(shell);
     giveByHand(shell, 30, QStringLiteral("Anna"));
     clickControl(shell, {Control::Cmdstart});
-    shell.fireTick(Control::Tmr2);
+    shell.session().tick(Control::Tmr2);
     settle();
     clickControl(shell, {Control::Cmdstop});
-    shell.fireTick(Control::Tmr3);
+    shell.session().tick(Control::Tmr3);
     settle();
     return shell.model().targetSlot;
 }
 
-void pressZoomKey(WindowShell& shell, Qt::Key key, Qt::KeyboardModifiers extra = Qt::NoModifier)
+void pressZoomKey(OperatorWindow& shell, Qt::Key key, Qt::KeyboardModifiers extra = Qt::NoModifier)
 {
     pressKey(shell, key, Qt::ControlModifier | extra);
     settle();
 }
 
-void turnWheel(WindowShell& shell, int angle, Qt::KeyboardModifiers modifiers)
+void turnWheel(OperatorWindow& shell, int angle, Qt::KeyboardModifiers modifiers)
 {
     const QPointF at = shell.rect().center();
     QWheelEvent wheel(at, shell.mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, modifiers,
@@ -97,15 +97,15 @@ private slots:
     void everyZoomStepScalesTheWholeWindow()
     {
         QFETCH(double, zoom);
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         const int drawn = drawWithNameBoxOpen(*shell);
         const WindowModel model = shell->model();
         const QImage design = shell->grab().toImage();
         QWidget* focused = QApplication::focusWidget();
 
-        shell->setZoom(zoom);
+        shell->view().setZoom(zoom);
         settle();
-        QCOMPARE(shell->zoom(), zoom);
+        QCOMPARE(shell->view().zoom(), zoom);
         QCOMPARE(shell->size(), clientSize(zoom));
         QVERIFY(shell->model() == model);
         QCOMPARE(QApplication::focusWidget(), focused);
@@ -150,14 +150,14 @@ private slots:
 
     void backToTheDesignSizeIsPixelForPixelTheStart()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         drawWithNameBoxOpen(*shell);
         const QImage start = shell->grab().toImage();
         const QSize size = shell->size();
         for (double z : {1.5, 3.0, 1.25})
-            shell->setZoom(z);
+            shell->view().setZoom(z);
         pressZoomKey(*shell, Qt::Key_0);
-        QCOMPARE(shell->zoom(), 1.0);
+        QCOMPARE(shell->view().zoom(), 1.0);
         QCOMPARE(shell->size(), size);
         QCOMPARE(shell->grab().toImage(), start);
         CHECK_MIRROR(*shell);
@@ -165,15 +165,15 @@ private slots:
 
     void keysAndWheelStepTheZoom()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         openBoard(*shell);
         const WindowModel model = shell->model();
         // Up to the last step that fits the screen, and no further.
         QList<double> reached{1.0};
         for (Qt::Key key : {Qt::Key_Plus, Qt::Key_Equal, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus}) {
             pressZoomKey(*shell, key);
-            if (shell->zoom() != reached.last())
-                reached << shell->zoom();
+            if (shell->view().zoom() != reached.last())
+                reached << shell->view().zoom();
         }
         for (qsizetype k = 1; k < reached.size(); ++k) {
             QCOMPARE(reached[k], zoom::steps[static_cast<std::size_t>(k)]);
@@ -184,26 +184,26 @@ private slots:
         // Ctrl+Minus back through the same steps exactly.
         for (qsizetype k = reached.size() - 2; k >= 0; --k) {
             pressZoomKey(*shell, Qt::Key_Minus);
-            QCOMPARE(shell->zoom(), reached[k]);
+            QCOMPARE(shell->view().zoom(), reached[k]);
         }
         pressZoomKey(*shell, Qt::Key_Minus);
-        QCOMPARE(shell->zoom(), 1.0);
+        QCOMPARE(shell->view().zoom(), 1.0);
         if (screenHolds(1.25)) {
             // The keypad's keys, and the wheel with Ctrl: one step per notch.
             pressZoomKey(*shell, Qt::Key_Plus, Qt::KeypadModifier);
-            QCOMPARE(shell->zoom(), 1.25);
+            QCOMPARE(shell->view().zoom(), 1.25);
             pressZoomKey(*shell, Qt::Key_Minus, Qt::KeypadModifier);
-            QCOMPARE(shell->zoom(), 1.0);
+            QCOMPARE(shell->view().zoom(), 1.0);
             turnWheel(*shell, 120, Qt::ControlModifier);
-            QCOMPARE(shell->zoom(), 1.25);
+            QCOMPARE(shell->view().zoom(), 1.25);
             turnWheel(*shell, 60, Qt::ControlModifier);
-            QCOMPARE(shell->zoom(), 1.25);
+            QCOMPARE(shell->view().zoom(), 1.25);
             turnWheel(*shell, -180, Qt::ControlModifier);
-            QCOMPARE(shell->zoom(), 1.0);
+            QCOMPARE(shell->view().zoom(), 1.0);
         }
         // The wheel without Ctrl zooms nothing.
         turnWheel(*shell, 240, Qt::NoModifier);
-        QCOMPARE(shell->zoom(), 1.0);
+        QCOMPARE(shell->view().zoom(), 1.0);
         QVERIFY(shell->model() == model);
     }
 
@@ -219,11 +219,11 @@ private slots:
     void startZoomedFitsTheScreen()
     {
         QFETCH(double, asked);
-        OpenWindow shell(new WindowShell(TickSource::Manual));
-        shell->startZoomed(asked);
+        OpenWindow shell(new TestWindow(Time::Manual));
+        shell->view().startZoomed(asked);
         shell->showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
-        const double z = shell->zoom();
+        const double z = shell->view().zoom();
         QCOMPARE(shell->size(), clientSize(z));
         // The design size even where the screen is smaller: there is no step below it.
         if (screenHolds(asked) || asked == 1.0) {
@@ -239,14 +239,14 @@ private slots:
 
     void zoomKeepsTheWindowOnTheScreen()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         if (!screenHolds(1.25))
             QSKIP("the screen holds no step above the design size");
         const QRect available = shell->screen()->availableGeometry();
         shell->move(available.right() - 200, available.top() + 10);
         settle();
         const QPoint topLeft = shell->geometry().topLeft();
-        shell->zoomIn();
+        shell->view().zoomIn();
         settle();
         QVERIFY2(available.contains(shell->frameGeometry()), "the window left the screen");
         QCOMPARE(shell->geometry().top(), topLeft.y());
@@ -256,36 +256,36 @@ private slots:
     // ticks give the same model, random source included.
     void theDrawGoesOnThroughEveryViewChange()
     {
-        auto viewed = openWindow(TickSource::Manual);
-        auto plain = openWindow(TickSource::Manual);
-        const std::vector<std::function<void(WindowShell&)>> viewChanges = {
-            [](WindowShell& s) { s.setZoom(2.0); },
-            [](WindowShell& s) { s.setFullScreen(true); },
-            [](WindowShell& s) { s.setFullScreen(false); },
-            [](WindowShell& s) { s.zoomOut(); },
-            [](WindowShell& s) { s.setFullScreen(true); },
-            [](WindowShell& s) { s.setFullScreen(false); },
-            [](WindowShell& s) { s.zoomReset(); },
+        auto viewed = openWindow(Time::Manual);
+        auto plain = openWindow(Time::Manual);
+        const std::vector<std::function<void(OperatorWindow&)>> viewChanges = {
+            [](OperatorWindow& s) { s.view().setZoom(2.0); },
+            [](OperatorWindow& s) { s.view().setFullScreen(true); },
+            [](OperatorWindow& s) { s.view().setFullScreen(false); },
+            [](OperatorWindow& s) { s.view().zoomOut(); },
+            [](OperatorWindow& s) { s.view().setFullScreen(true); },
+            [](OperatorWindow& s) { s.view().setFullScreen(false); },
+            [](OperatorWindow& s) { s.view().zoomReset(); },
         };
-        auto step = [&](const std::function<void(WindowShell&)>& act, std::size_t k) {
+        auto step = [&](const std::function<void(OperatorWindow&)>& act, std::size_t k) {
             act(*viewed);
             act(*plain);
             viewChanges[k % viewChanges.size()](*viewed);
             settle();
             QVERIFY(viewed->model() == plain->model());
-            QCOMPARE(viewed->timerRunning(Control::Tmr2), plain->timerRunning(Control::Tmr2));
+            QCOMPARE(viewed->session().timerRunning(Control::Tmr2), plain->session().timerRunning(Control::Tmr2));
         };
         std::size_t k = 0;
-        step([](WindowShell& s) { openBoard(s); }, k++);
+        step([](OperatorWindow& s) { openBoard(s); }, k++);
         for (int draw = 0; draw < 3; ++draw) {
-            step([](WindowShell& s) { clickControl(s, {Control::Cmdstart}); }, k++);
+            step([](OperatorWindow& s) { clickControl(s, {Control::Cmdstart}); }, k++);
             for (int t = 0; t < 5; ++t)
-                step([](WindowShell& s) { s.advanceClock(s.frameInterval()); }, k++);
-            step([](WindowShell& s) { clickControl(s, {Control::Cmdstop}); }, k++);
-            step([](WindowShell& s) { s.advanceClock(std::chrono::milliseconds(20)); }, k++);
+                step([](OperatorWindow& s) { advanceClock(s, s.session().frameInterval()); }, k++);
+            step([](OperatorWindow& s) { clickControl(s, {Control::Cmdstop}); }, k++);
+            step([](OperatorWindow& s) { advanceClock(s, std::chrono::milliseconds(20)); }, k++);
             QVERIFY(viewed->widget({Control::Txtnimi})->isVisible());
-            step([](WindowShell& s) { typeName(s, QStringLiteral("Pelaaja")); }, k++);
-            step([](WindowShell& s) { clickControl(s, {Control::Cmdok}); }, k++);
+            step([](OperatorWindow& s) { typeName(s, QStringLiteral("Pelaaja")); }, k++);
+            step([](OperatorWindow& s) { clickControl(s, {Control::Cmdok}); }, k++);
             CHECK_MIRROR(*viewed);
         }
         QCOMPARE(viewed->model().reservedCount, 3);
@@ -293,14 +293,14 @@ private slots:
 
     void stillOneRepaintPerFrameWhileSpinningZoomedAndFullScreen()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         openBoard(*shell);
         clickControl(*shell, {Control::Cmdstart});
         for (bool fullScreen : {false, true}) {
-            shell->setZoom(2.0);
-            shell->setFullScreen(fullScreen);
+            shell->view().setZoom(2.0);
+            shell->view().setFullScreen(fullScreen);
             settle();
-            const long wakeups = shell->wakeups();
+            const long wakeups = shell->session().wakeups();
             // Each paint pass of the window begins with one UpdateRequest to it.
             struct Counter : QObject {
                 long passes = 0;
@@ -312,12 +312,12 @@ private slots:
             } counter;
             shell->installEventFilter(&counter);
             for (int frame = 0; frame < 30; ++frame) {
-                shell->advanceClock(shell->frameInterval());
+                advanceClock(*shell, shell->session().frameInterval());
                 settle();
             }
             shell->removeEventFilter(&counter);
             const long passes = counter.passes;
-            QCOMPARE(shell->wakeups() - wakeups, 30);
+            QCOMPARE(shell->session().wakeups() - wakeups, 30);
             QVERIFY2(passes <= 30, qPrintable(QStringLiteral("%1 paint passes in 30 frames").arg(passes)));
             QVERIFY(passes >= 25);
         }
@@ -325,15 +325,15 @@ private slots:
 
     void nameBoxKeepsItsTextAndFocus()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         const int drawn = drawWithNameBoxOpen(*shell);
         typeName(*shell, QStringLiteral("Mai"));
         auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
         box->setCursorPosition(1);
-        for (auto change : {std::function<void()>([&] { shell->setZoom(2.5); }),
-                            std::function<void()>([&] { shell->setFullScreen(true); }),
-                            std::function<void()>([&] { shell->setFullScreen(false); }),
-                            std::function<void()>([&] { shell->zoomReset(); })}) {
+        for (auto change : {std::function<void()>([&] { shell->view().setZoom(2.5); }),
+                            std::function<void()>([&] { shell->view().setFullScreen(true); }),
+                            std::function<void()>([&] { shell->view().setFullScreen(false); }),
+                            std::function<void()>([&] { shell->view().zoomReset(); })}) {
             change();
             settle();
             QCOMPARE(box->text(), QStringLiteral("Mai"));
@@ -348,51 +348,51 @@ private slots:
 
     void fullScreenFitsCentredAndReturnsExactly()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         drawWithNameBoxOpen(*shell);
-        shell->setZoom(1.25);
+        shell->view().setZoom(1.25);
         settle();
         const QRect geometry = shell->geometry();
         const QImage before = shell->grab().toImage();
         pressKey(*shell, Qt::Key_F11);
         settle();
-        QVERIFY(shell->fullScreen());
+        QVERIFY(shell->view().fullScreen());
         QVERIFY(QTest::qWaitFor([&] { return shell->isFullScreen(); }));
         const QSize room = shell->size();
         const double fit = zoom::fitting({17070 / 15.0, 7350 / 15.0}, {double(room.width()), double(room.height())});
-        QCOMPARE(shell->zoom(), fit);
+        QCOMPARE(shell->view().zoom(), fit);
         const QSize drawn = clientSize(fit);
         QVERIFY(drawn.width() <= room.width() && drawn.height() <= room.height());
         QVERIFY(drawn.width() >= room.width() - 1 || drawn.height() >= room.height() - 1);
-        QCOMPARE(shell->origin(), QPoint((room.width() - drawn.width()) / 2, (room.height() - drawn.height()) / 2));
+        QCOMPARE(shell->view().origin(), QPoint((room.width() - drawn.width()) / 2, (room.height() - drawn.height()) / 2));
         // The margins show the window's own background.
         const QImage full = shell->grab().toImage();
         QCOMPARE(full.pixelColor(0, 0), shell->palette().color(QPalette::Window));
         QCOMPARE(full.pixelColor(full.width() - 1, full.height() - 1), shell->palette().color(QPalette::Window));
         // Zoom keys leave full screen's fit alone.
         pressZoomKey(*shell, Qt::Key_Minus);
-        QCOMPARE(shell->zoom(), fit);
+        QCOMPARE(shell->view().zoom(), fit);
         CHECK_MIRROR(*shell);
 
         pressKey(*shell, Qt::Key_Escape);
         settle();
-        QVERIFY(!shell->fullScreen());
-        QCOMPARE(shell->zoom(), 1.25);
-        QCOMPARE(shell->origin(), QPoint());
+        QVERIFY(!shell->view().fullScreen());
+        QCOMPARE(shell->view().zoom(), 1.25);
+        QCOMPARE(shell->view().origin(), QPoint());
         QCOMPARE(shell->geometry(), geometry);
         QCOMPARE(shell->grab().toImage(), before);
         // Escape outside full screen does nothing at all.
         const WindowModel model = shell->model();
         pressKey(*shell, Qt::Key_Escape);
         settle();
-        QVERIFY(!shell->fullScreen());
+        QVERIFY(!shell->view().fullScreen());
         QVERIFY(shell->model() == model);
         QCOMPARE(shell->geometry(), geometry);
     }
 
     void ctrlCCopiesTheDrawnOrder()
     {
-        auto shell = openWindow(TickSource::Manual);
+        auto shell = openWindow(Time::Manual);
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->setText(QStringLiteral("earlier"));
         // Nothing taken: the clipboard stays as it was.
@@ -409,7 +409,7 @@ private slots:
         // In the name box Ctrl+C copies the box's own selection.
         clickControl(*shell, Lblnro(20));
         clickControl(*shell, {Control::Cmdyes});
-        shell->fireTick(Control::Tmr3);
+        shell->session().tick(Control::Tmr3);
         typeName(*shell, QStringLiteral("Pekka"));
         auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
         box->setSelection(0, 3);

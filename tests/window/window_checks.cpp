@@ -2,6 +2,7 @@
 
 #include "layout.h"
 #include "shown_text.h"
+#include "steady_clock.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -26,20 +27,20 @@ QColor expectedBackColour(Colour c)
 }
 
 // Where the model's place of the name box or its button puts it at the window's zoom.
-QRect expectedRect(const WindowShell& shell, ControlRef r)
+QRect expectedRect(OperatorWindow& shell, ControlRef r)
 {
     const layout::ControlDesign& d = layout::controlDesign(r);
     const WindowModel& m = shell.model();
-    auto px = [z = shell.zoom()](int twips) { return qRound(twips * z / 15.0); };
+    auto px = [z = shell.view().zoom()](int twips) { return qRound(twips * z / 15.0); };
     const int x = px(m.controls.left(r));
     const int y = px(m.controls.top(r));
     return QRect(x, y, px(m.controls.left(r) + d.width) - x, px(m.controls.top(r) + d.height) - y)
-        .translated(shell.origin());
+        .translated(shell.view().origin());
 }
 
 } // namespace
 
-QString widgetModelMismatches(const WindowShell& shell)
+QString widgetModelMismatches(OperatorWindow& shell)
 {
     const WindowModel& m = shell.model();
     const Controls& c = m.controls;
@@ -53,8 +54,8 @@ QString widgetModelMismatches(const WindowShell& shell)
             continue;
         if (d.kind == layout::ControlKind::Timer) {
             const bool on = c.enabled(r);
-            if (shell.timerRunning(r.control) != on)
-                report(r, QStringLiteral("running %1, model %2").arg(shell.timerRunning(r.control)).arg(on));
+            if (shell.session().timerRunning(r.control) != on)
+                report(r, QStringLiteral("running %1, model %2").arg(shell.session().timerRunning(r.control)).arg(on));
             continue;
         }
         QWidget* w = shell.widget(r);
@@ -96,9 +97,27 @@ QString widgetModelMismatches(const WindowShell& shell)
     return out.join(QLatin1Char('\n'));
 }
 
-OpenWindow openWindow(TickSource ticks)
+namespace {
+
+std::unique_ptr<Clock> clockFor(Time time)
 {
-    OpenWindow shell(new WindowShell(ticks));
+    if (time == Time::Manual)
+        return std::make_unique<ManualClock>();
+    return std::make_unique<SteadyClock>();
+}
+
+} // namespace
+
+TestWindow::TestWindow(Time time)
+    : OwnSession{std::make_unique<Session>(clockFor(time))}, OperatorWindow(*own)
+{
+}
+
+void advanceClock(OperatorWindow& shell, Moment by) { dynamic_cast<ManualClock&>(shell.session().clock()).advance(by); }
+
+OpenWindow openWindow(Time time)
+{
+    OpenWindow shell(new TestWindow(time));
     shell->showCentred();
     if (!QTest::qWaitForWindowExposed(shell.get()))
         qWarning("window not exposed");
@@ -110,7 +129,7 @@ OpenWindow openWindow(TickSource ticks)
     return shell;
 }
 
-void CloseWindow::operator()(WindowShell* shell) const
+void CloseWindow::operator()(TestWindow* shell) const
 {
     shell->close();
     delete shell;
@@ -141,28 +160,28 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void clickAt(WindowShell& shell, QPoint p)
+void clickAt(OperatorWindow& shell, QPoint p)
 {
     QTest::mouseClick(shell.windowHandle(), Qt::LeftButton, Qt::NoModifier, p);
 }
 
-void clickControl(WindowShell& shell, ControlRef r)
+void clickControl(OperatorWindow& shell, ControlRef r)
 {
     QWidget* w = shell.widget(r);
     clickAt(shell, w->mapTo(&shell, w->rect().center()));
 }
 
-void pressKey(WindowShell& shell, Qt::Key key, Qt::KeyboardModifiers modifiers)
+void pressKey(OperatorWindow& shell, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(shell.windowHandle(), key, modifiers);
 }
 
-void pressAccessKey(WindowShell& shell, Qt::Key letter, Qt::KeyboardModifiers extra)
+void pressAccessKey(OperatorWindow& shell, Qt::Key letter, Qt::KeyboardModifiers extra)
 {
     pressKey(shell, letter, Qt::AltModifier | extra);
 }
 
-void typeName(WindowShell& shell, const QString& name)
+void typeName(OperatorWindow& shell, const QString& name)
 {
     clickControl(shell, {Control::Txtnimi});
     pressKey(shell, Qt::Key_A, Qt::ControlModifier);
@@ -171,16 +190,16 @@ void typeName(WindowShell& shell, const QString& name)
         QTest::keyClicks(shell.widget({Control::Txtnimi}), name);
 }
 
-void openBoard(WindowShell& shell) { clickControl(shell, {Control::Cmdcont}); }
+void openBoard(OperatorWindow& shell) { clickControl(shell, {Control::Cmdcont}); }
 
-void openNameBoxByHand(WindowShell& shell, int slot)
+void openNameBoxByHand(OperatorWindow& shell, int slot)
 {
     clickControl(shell, Lblnro(slot));
     clickControl(shell, {Control::Cmdyes});
-    shell.fireTick(Control::Tmr3);
+    shell.session().tick(Control::Tmr3);
 }
 
-void giveByHand(WindowShell& shell, int slot, const QString& name)
+void giveByHand(OperatorWindow& shell, int slot, const QString& name)
 {
     openNameBoxByHand(shell, slot);
     typeName(shell, name);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "clock.h"
 #include "invariants.h"
-#include "shell.h"
+#include "operator_window.h"
+#include "session.h"
 
 #include <QString>
 
@@ -13,7 +15,7 @@ namespace tapsola::test {
 // Every property that the shell mirrors, widget against model: visible, enabled, back colour (in every
 // colour group), captions, the places of Txtnimi and Cmdok, the text of Txtnimi and the timers.
 // One line per difference; empty when the widgets show the model.
-QString widgetModelMismatches(const WindowShell& shell);
+QString widgetModelMismatches(OperatorWindow& shell);
 
 // Every operation of a test ends with this: the widgets show exactly what the model holds.
 #define CHECK_MIRROR(shell)                                                                                      \
@@ -24,15 +26,33 @@ QString widgetModelMismatches(const WindowShell& shell);
         QVERIFY2(broken.empty(), broken.c_str());                                                                \
     } while (false)
 
+// Where a window's time comes from: the steady clock and a real timer, as in the program, or a ManualClock
+// that stands still until advanceClock() moves it.
+enum class Time { Real, Manual };
+
+// The session a test window owns, made before the window and destroyed after it.
+struct OwnSession {
+    std::unique_ptr<Session> own;
+};
+
+// The operator's window with a session of its own, as the program pairs them.
+class TestWindow : private OwnSession, public OperatorWindow {
+public:
+    explicit TestWindow(Time time);
+};
+
+// The window's manual clock moved on by `by`: every tick due by then is delivered, as the timer would.
+void advanceClock(OperatorWindow& shell, Moment by);
+
 // Closes a window that openWindow opened, as the program's window is closed, and destroys it. On Wayland
 // with Qt 6.4.2 the window's close first waits for its last frame to be acknowledged (see last_frame.h).
 struct CloseWindow {
-    void operator()(WindowShell* shell) const;
+    void operator()(TestWindow* shell) const;
 };
-using OpenWindow = std::unique_ptr<WindowShell, CloseWindow>;
+using OpenWindow = std::unique_ptr<TestWindow, CloseWindow>;
 
 // The window as the program shows it, exposed and active, so that access keys work.
-OpenWindow openWindow(TickSource ticks);
+OpenWindow openWindow(Time time);
 
 // A control's place in the window's client area (a slot label or a grid line sits in the board widget).
 QRect windowRect(const QWidget* w);
@@ -44,21 +64,21 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 void settle();
 
 // A left click at the middle of the control, delivered to the window as a real click would be.
-void clickControl(WindowShell& shell, ControlRef r);
+void clickControl(OperatorWindow& shell, ControlRef r);
 // A left click at a point of the window's client area, in device-independent pixels.
-void clickAt(WindowShell& shell, QPoint p);
+void clickAt(OperatorWindow& shell, QPoint p);
 // A key press and release delivered to the window (shortcuts first, then the focused widget).
-void pressKey(WindowShell& shell, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void pressKey(OperatorWindow& shell, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // An access key: Alt with the letter; the button is clicked at the key press.
-void pressAccessKey(WindowShell& shell, Qt::Key letter, Qt::KeyboardModifiers extra = Qt::NoModifier);
+void pressAccessKey(OperatorWindow& shell, Qt::Key letter, Qt::KeyboardModifiers extra = Qt::NoModifier);
 // Replaces the text of Txtnimi as the operator would: click into it, select all, type.
-void typeName(WindowShell& shell, const QString& name);
+void typeName(OperatorWindow& shell, const QString& name);
 
 // From Setup with the default count: Cmdcont clicked, phase Ready.
-void openBoard(WindowShell& shell);
+void openBoard(OperatorWindow& shell);
 // Opens the name box over a free slot by hand, from Ready (Manual ticks): slot, Cmdyes, Tmr3 tick.
-void openNameBoxByHand(WindowShell& shell, int slot);
+void openNameBoxByHand(OperatorWindow& shell, int slot);
 // Gives a free slot a name by hand, from Ready (Manual ticks): the name box opened, type, Cmdok.
-void giveByHand(WindowShell& shell, int slot, const QString& name);
+void giveByHand(OperatorWindow& shell, int slot, const QString& name);
 
 } // namespace tapsola::test

@@ -1,0 +1,242 @@
+// The session without a window: clicks and ticks delivered to the model under the rules of delivery, time
+// from a manual clock, every operation's changes handed to each registered view.
+
+#include "session.h"
+
+#include "invariants.h"
+#include "model_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tapsola {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A view that keeps its own copy of every property it was handed, so that it shows the model exactly when
+// it was handed every change once; and what it was handed, operation by operation.
+class ShadowView : public View {
+public:
+    explicit ShadowView(const WindowModel& now) : seen_(now.controls) {}
+
+    void mirror(const WindowModel& m, const Changes& changes, const Operation& op) override
+    {
+        changes.forEach([&](const Change& c) {
+            const Controls& from = m.controls;
+            switch (c.property) {
+            case Property::Visible: seen_.setVisible(c.ref, from.visible(c.ref)); break;
+            case Property::Enabled: seen_.setEnabled(c.ref, from.enabled(c.ref)); break;
+            case Property::BackColor: seen_.setBackColor(c.ref, from.backColor(c.ref)); break;
+            case Property::Caption: seen_.setCaption(c.ref, from.caption(c.ref)); break;
+            case Property::Left: seen_.setLeft(c.ref, from.left(c.ref)); break;
+            case Property::Top: seen_.setTop(c.ref, from.top(c.ref)); break;
+            case Property::Text: seen_.setTxtnimiText(from.txtnimiText()); break;
+            }
+            ++changes_;
+        });
+        ++operations[op.kind == Operation::Kind::Click ? "click " + std::string(controlName(op.source.control))
+                     : op.kind == Operation::Kind::Tick ? "tick " + std::string(controlName(op.source.control))
+                                                       : std::string("load")];
+    }
+    void showBatch() override { ++batches; }
+
+    // Whether the view shows the model; the text typed into the name box is the widget's own, never handed.
+    bool shows(const WindowModel& m) const
+    {
+        Controls seen = seen_;
+        seen.setTypedText(m.controls.txtnimiText());
+        return seen == m.controls;
+    }
+
+    std::map<std::string, long> operations;
+    long batches = 0;
+    long changes_ = 0;
+
+private:
+    Controls seen_;
+};
+
+// A manual clock that remembers what the session last asked of it.
+class WatchedClock : public ManualClock {
+public:
+    void wakeAt(std::optional<Moment> at, bool precise) override
+    {
+        asked = at;
+        askedPrecise = precise;
+    }
+    std::optional<Moment> asked;
+    bool askedPrecise = false;
+};
+
+struct SessionFixture : ::testing::Test {
+    SessionFixture()
+    {
+        auto owned = std::make_unique<WatchedClock>();
+        clock = owned.get();
+        session = std::make_unique<Session>(std::move(owned));
+        session->setTypedTextSource([this] { return typed; });
+        session->addView(first);
+        session->addView(second);
+        session->load();
+    }
+
+    // The operator types into the name box.
+    void type(const std::string& text)
+    {
+        typed = text;
+        session->textEdited();
+    }
+
+    void expectShownByBoth()
+    {
+        const WindowModel& m = session->model();
+        EXPECT_TRUE(first.shows(m));
+        EXPECT_TRUE(second.shows(m));
+        EXPECT_EQ(test::invariantViolations(m), "");
+        EXPECT_TRUE(m.controls.changes().empty()) << "changes left for a reader after every view had them";
+    }
+
+    ShadowView first{WindowModel{}};
+    ShadowView second{WindowModel{}};
+    WatchedClock* clock = nullptr;
+    std::unique_ptr<Session> session;
+    std::string typed;
+};
+
+TEST_F(SessionFixture, AWholeDrawRunsThroughTheSessionAndEveryViewShowsIt)
+{
+    EXPECT_EQ(first.operations["load"], 1);
+    expectShownByBoth();
+
+    session->click({Control::Cmdcont});
+    session->click({Control::Cmdstart});
+    ASSERT_TRUE(session->timerRunning(Control::Tmr2));
+    // A spin of 100 ms: 50 ticks of each running timer, delivered in one wakeup.
+    clock->advance(100ms);
+    EXPECT_EQ(first.operations["tick Tmr2"], 50);
+    EXPECT_EQ(first.operations["tick Tmr1"], 50);
+    EXPECT_EQ(session->wakeups(), 1);
+    expectShownByBoth();
+    const int lit = session->model().litSlot;
+
+    session->click({Control::Cmdstop});
+    clock->advance(20ms);
+    EXPECT_EQ(first.operations["tick Tmr3"], 1);
+    EXPECT_TRUE(session->model().controls.visible({Control::Txtnimi}));
+    expectShownByBoth();
+
+    type("Anna");
+    session->click({Control::Cmdok});
+    const WindowModel& m = session->model();
+    EXPECT_EQ(m.controls.caption(Lblnimi(lit)), "Anna");
+    EXPECT_EQ(m.controls.backColor(Lblnro(lit)), Colour::Red);
+    expectShownByBoth();
+
+    EXPECT_EQ(first.operations, second.operations);
+    EXPECT_EQ(first.changes_, second.changes_);
+    EXPECT_EQ(first.changes_, session->changesMirrored());
+    // One batch for the load, each click and the two wakeups.
+    EXPECT_EQ(first.batches, 1 + 4 + 2);
+}
+
+TEST_F(SessionFixture, AClickTheModelDoesNotAcceptReachesNoOperationButItsTicksDo)
+{
+    clock->advance(10ms);
+    const WindowModel before = session->model();
+    const long ticks = first.operations["tick Tmr1"];
+    const long changes = session->changesMirrored();
+    session->click({Control::Cmdstart}); // hidden in Setup
+    session->click(Lblnro(3));           // greyed in Setup
+    EXPECT_EQ(first.operations.count("click Cmdstart"), 0u);
+    EXPECT_EQ(first.operations.count("click Lblnro"), 0u);
+    EXPECT_EQ(session->changesMirrored(), changes);
+    EXPECT_EQ(first.operations["tick Tmr1"], ticks);
+    EXPECT_TRUE(session->model() == before);
+}
+
+TEST_F(SessionFixture, TheClockIsAskedForWhatAPersonSees)
+{
+    // Idle: once a second, not to the millisecond.
+    ASSERT_TRUE(clock->asked);
+    EXPECT_EQ(*clock->asked, 1s);
+    EXPECT_FALSE(clock->askedPrecise);
+    session->click({Control::Cmdcont});
+    session->click({Control::Cmdstart});
+    // Spinning: the next display frame, precisely.
+    EXPECT_EQ(*clock->asked, session->frameInterval());
+    EXPECT_TRUE(clock->askedPrecise);
+    clock->advance(4ms);
+    session->click({Control::Cmdstop});
+    EXPECT_EQ(*clock->asked, session->now() + 20ms);
+    EXPECT_TRUE(clock->askedPrecise);
+}
+
+TEST_F(SessionFixture, ClosedNothingIsDeliveredAndNothingWakes)
+{
+    session->click({Control::Cmdcont});
+    session->click({Control::Cmdstart});
+    session->close();
+    EXPECT_FALSE(clock->asked);
+    EXPECT_FALSE(session->nextWakeup());
+    const WindowModel atClose = session->model();
+    const auto operations = first.operations;
+    clock->advance(1s);
+    session->click({Control::Cmdstop});
+    session->tick(Control::Tmr2);
+    EXPECT_TRUE(session->model() == atClose);
+    EXPECT_EQ(first.operations, operations);
+}
+
+TEST_F(SessionFixture, AViewGetsTheOperationsWhileRegisteredOnly)
+{
+    session->removeView(second);
+    session->click({Control::Cmdcont});
+    EXPECT_EQ(second.operations.count("click Cmdcont"), 0u);
+    EXPECT_EQ(first.operations["click Cmdcont"], 1);
+
+    // One added later starts from the model as it stands.
+    ShadowView late(session->model());
+    session->addView(late);
+    session->click({Control::Cmdstart});
+    clock->advance(50ms);
+    session->click({Control::Cmdstop});
+    EXPECT_TRUE(late.shows(session->model()));
+    EXPECT_TRUE(first.shows(session->model()));
+    session->removeView(late);
+}
+
+TEST_F(SessionFixture, ASingleTickIsDeliveredOnlyWhileItsTimerRuns)
+{
+    session->tick(Control::Tmr2);
+    EXPECT_EQ(first.operations.count("tick Tmr2"), 0u);
+    session->click({Control::Cmdcont});
+    session->click({Control::Cmdstart});
+    session->tick(Control::Tmr2);
+    EXPECT_EQ(first.operations["tick Tmr2"], 1);
+    EXPECT_TRUE(session->model().hasLit);
+}
+
+TEST_F(SessionFixture, TheTypedTextIsReadOnlyWhenAnOperationOrAReaderNeedsIt)
+{
+    int reads = 0;
+    session->setTypedTextSource([&] {
+        ++reads;
+        return typed;
+    });
+    type("A");
+    type("An");
+    type("Ann");
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(session->model().controls.txtnimiText(), "Ann");
+    EXPECT_EQ(reads, 1);
+    static_cast<void>(session->model());
+    EXPECT_EQ(reads, 1);
+}
+
+} // namespace
+} // namespace tapsola

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "clock.h"
+#include "tick_scheduler.h"
+#include "window_model.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tapsola {
+
+// What an operation ran for: the load, a click on a control, or a tick of a timer ({Tmr1}, {Tmr2}, {Tmr3}).
+struct Operation {
+    enum class Kind { Load, Click, Tick };
+    Kind kind;
+    ControlRef source{Control::Tmr1};
+
+    bool isTick(Control timer) const { return kind == Kind::Tick && source.control == timer; }
+};
+
+// The properties that one operation changed, each (control, property) once, in order of first change. Valid
+// only during the call that hands it over: the session clears the model's list when every view has read it.
+class Changes {
+public:
+    explicit Changes(const Controls& controls) : controls_(controls) {}
+
+    // f(const Change&) for each, without building a list: a spin's ticks run 500 times a second.
+    template <typename F>
+    void forEach(F&& f) const
+    {
+        controls_.forEachChange(std::forward<F>(f));
+    }
+
+private:
+    const Controls& controls_;
+};
+
+// A view of the model: the operator's window, what a screen reader hears, the room's board.
+class View {
+public:
+    virtual ~View() = default;
+
+    // After every operation, before the next: what it changed, in a model that already holds it.
+    virtual void mirror(const WindowModel& m, const Changes& changes, const Operation& op) = 0;
+    // Once per batch of operations (a wakeup, a click): what was mirrored may now be shown.
+    virtual void showBatch() {}
+};
+
+// The one owner of the window model and of its time: delivers each click and tick to its one operation,
+// under the rules of delivery, hands the changes of each operation to every registered view, and wakes
+// only for what a person can see. Holds no widget; a view that takes clicks calls click().
+class Session {
+public:
+    explicit Session(std::unique_ptr<Clock> clock);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Views are handed every operation's changes in the order they were added. A view added after the load
+    // shows the model as it stands by itself. `view` outlives its registration.
+    void addView(View& view);
+    void removeView(View& view);
+
+    // Once, with the first views in place: runs the load operation and hands it over. The timers start when
+    // the event loop does.
+    void load();
+    // The window has closed: nothing more is delivered, and nothing wakes.
+    void close();
+    bool closed() const { return closed_; }
+
+    // The model, with the text typed into the name box so far.
+    const WindowModel& model();
+
+    // The name box's text lives in its widget until an operation or a reader needs it: textEdited() says it
+    // changed, and `read` gives it when needed, so that a key in a long name costs no more than the widget's
+    // own edit.
+    void setTypedTextSource(std::function<std::string()> read) { readTyped_ = std::move(read); }
+    void textEdited() { typedPending_ = true; }
+
+    // A click, from the mouse, a key or an assistive technology: the ticks that fell due before it come
+    // first, then its operation if the model accepts it.
+    void click(ControlRef r);
+    // One tick of the timer as if it fell due now; dropped while the model has the timer off. Drives the
+    // timers by hand, where a test or benchmark needs a single tick.
+    void tick(Control timer);
+
+    // The display frame that spins are drawn at: one refresh period of the operator's screen. 60 Hz until
+    // a view says otherwise.
+    void setFrameSource(std::function<Moment()> frame) { frame_ = std::move(frame); }
+    Moment frameInterval() const;
+
+    Clock& clock() { return *clock_; }
+    Moment now() const { return clock_->now(); }
+    // When the session wakes next by itself; empty before the event loop runs, when nothing is due, and
+    // once closed.
+    std::optional<Moment> nextWakeup() const;
+    // Whether ticks of the timer are delivered: it has due times.
+    bool timerRunning(Control timer) const { return scheduler_.running(timer); }
+    const TickScheduler& scheduler() const { return scheduler_; }
+
+    // Times the session has woken by itself to deliver ticks.
+    long wakeups() const { return wakeups_; }
+    // Changes handed to the views so far; an operation that changes nothing leaves it unchanged.
+    long changesMirrored() const { return changesMirrored_; }
+
+private:
+    void syncTypedText();
+    void start();
+    void wake();
+    // Delivers every tick due by `moment`, each handed over in turn.
+    void catchUp(Moment moment);
+    void handOver(const Operation& op);
+    void showBatch();
+    void armWakeup();
+
+    std::unique_ptr<Clock> clock_;
+    WindowModel model_;
+    TickScheduler scheduler_;
+    std::vector<View*> views_;
+    std::function<std::string()> readTyped_;
+    std::function<Moment()> frame_;
+    bool typedPending_ = false;
+    bool loaded_ = false;
+    bool started_ = false;
+    bool closed_ = false;
+    long wakeups_ = 0;
+    long changesMirrored_ = 0;
+};
+
+} // namespace tapsola

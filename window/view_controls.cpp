@@ -1,0 +1,142 @@
+#include "view_controls.h"
+
+#include <QKeySequence>
+#include <QScreen>
+#include <QShortcut>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace tapsola {
+
+ViewControls::ViewControls(QWidget& host, std::function<void()> place) : host_(host), place_(std::move(place)) {}
+
+void ViewControls::addKeys()
+{
+    // Keys of the view alone, as a browser has them: no event of the draw comes from them. Window-wide, so
+    // that they work whatever has the focus.
+    auto add = [this](std::initializer_list<QKeyCombination> keys, void (ViewControls::*slot)()) {
+        for (QKeyCombination key : keys)
+            QObject::connect(new QShortcut(QKeySequence(key), &host_), &QShortcut::activated, &host_,
+                             [this, slot] { (this->*slot)(); });
+    };
+    using K = QKeyCombination;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    // "+" is a shifted key on many layouts, "=" the same key unshifted. Qt matches the keypad's keys and a
+    // shifted "+" to these by itself; listing them too would make the keys ambiguous.
+    add({K(ctrl, Qt::Key_Plus), K(ctrl, Qt::Key_Equal)}, &ViewControls::zoomIn);
+    add({K(ctrl, Qt::Key_Minus)}, &ViewControls::zoomOut);
+    add({K(ctrl, Qt::Key_0)}, &ViewControls::zoomReset);
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_F11), &host_), &QShortcut::activated, &host_,
+                     [this] { setFullScreen(!fullScreen()); });
+    // Escape has no other use in the window.
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), &host_), &QShortcut::activated, &host_,
+                     [this] { setFullScreen(false); });
+}
+
+zoom::Size ViewControls::clientRoom() const
+{
+    const QRect available = host_.screen()->availableGeometry();
+    // The frame is known once the window is shown; before that the whole available area.
+    const QSize frame = host_.isVisible() ? host_.frameGeometry().size() - host_.size() : QSize();
+    return {static_cast<double>(available.width() - frame.width()),
+            static_cast<double>(available.height() - frame.height())};
+}
+
+void ViewControls::setZoom(double zoom)
+{
+    if (fullScreen() || zoom == placement_.zoom)
+        return;
+    placement_.zoom = zoom;
+    const QRect before = host_.geometry();
+    place_();
+    const QSize size = placement_.clientSize();
+    if (!host_.isVisible()) {
+        host_.resize(size);
+        return;
+    }
+    // The top-left corner stays, moved only as far as the screen needs.
+    const QRect available = host_.screen()->availableGeometry();
+    const QSize frame = host_.frameGeometry().size() - before.size();
+    const QPoint frameOffset = before.topLeft() - host_.frameGeometry().topLeft();
+    QRect outer(host_.frameGeometry().topLeft(), size + frame);
+    outer.moveRight(std::min(outer.right(), available.right()));
+    outer.moveBottom(std::min(outer.bottom(), available.bottom()));
+    outer.moveLeft(std::max(outer.left(), available.left()));
+    outer.moveTop(std::max(outer.top(), available.top()));
+    host_.setGeometry(QRect(outer.topLeft() + frameOffset, size));
+}
+
+void ViewControls::startZoomed(double zoom)
+{
+    while (!zoom::fits(zoom, Placement::designSize(), clientRoom()) && zoom::stepDown(zoom))
+        zoom = *zoom::stepDown(zoom);
+    setZoom(zoom);
+}
+
+void ViewControls::zoomIn()
+{
+    if (const std::optional<double> next = zoom::stepUp(placement_.zoom, Placement::designSize(), clientRoom()))
+        setZoom(*next);
+}
+
+void ViewControls::zoomOut()
+{
+    if (const std::optional<double> next = zoom::stepDown(placement_.zoom))
+        setZoom(*next);
+}
+
+void ViewControls::zoomReset() { setZoom(1.0); }
+
+void ViewControls::setFullScreen(bool on)
+{
+    if (on == fullScreen())
+        return;
+    if (on) {
+        restore_ = Restore{host_.geometry(), placement_.zoom};
+        host_.showFullScreen();
+        fitFullScreen();
+        return;
+    }
+    const Restore was = *restore_;
+    restore_.reset();
+    host_.showNormal();
+    placement_.origin = QPoint();
+    placement_.zoom = 0; // so that setZoom lays out again
+    setZoom(was.zoom);
+    host_.setGeometry(was.geometry);
+}
+
+void ViewControls::fitFullScreen()
+{
+    placement_.zoom = zoom::fitting(Placement::designSize(),
+                                    {static_cast<double>(host_.width()), static_cast<double>(host_.height())});
+    const QSize client = placement_.clientSize();
+    placement_.origin = QPoint((host_.width() - client.width()) / 2, (host_.height() - client.height()) / 2);
+    place_();
+}
+
+void ViewControls::resized()
+{
+    // The screen's size reaches the window when the platform has made it full screen.
+    if (fullScreen())
+        fitFullScreen();
+}
+
+void ViewControls::wheel(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    // One step per notch; a touchpad's small turns add up to a notch.
+    wheelAngle_ += event->angleDelta().y();
+    for (; wheelAngle_ >= 120; wheelAngle_ -= 120)
+        zoomIn();
+    for (; wheelAngle_ <= -120; wheelAngle_ += 120)
+        zoomOut();
+    event->accept();
+}
+
+} // namespace tapsola

@@ -1,0 +1,61 @@
+#include "widgets.h"
+
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QShortcut>
+#include <QShortcutEvent>
+
+namespace tapsola {
+
+void ClickableLabel::mousePressEvent(QMouseEvent* e)
+{
+    if (!onClick_)
+        return QLabel::mousePressEvent(e);
+    pressed_ = e->button() == Qt::LeftButton;
+}
+
+void ClickableLabel::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (!onClick_)
+        return QLabel::mouseDoubleClickEvent(e);
+    pressed_ = false;
+}
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!onClick_)
+        return QLabel::mouseReleaseEvent(e);
+    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    pressed_ = false;
+    if (click)
+        onClick_();
+}
+
+AccessKeyButton::AccessKeyButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
+{
+    const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+    if (mnemonic.isEmpty())
+        return;
+    auto* upper = new QShortcut(QKeySequence(mnemonic[0].toCombined() | Qt::SHIFT), this);
+    connect(upper, &QShortcut::activated, this, &AccessKeyButton::clickByKey);
+}
+
+void AccessKeyButton::clickByKey()
+{
+    setFocus(Qt::ShortcutFocusReason);
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    click();
+}
+
+bool AccessKeyButton::event(QEvent* e)
+{
+    // A button receives shortcut events only for its own access key. An ambiguous one only moves the
+    // focus, which Qt does.
+    if (e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(e)->isAmbiguous()) {
+        clickByKey();
+        return true;
+    }
+    return QPushButton::event(e);
+}
+
+} // namespace tapsola
