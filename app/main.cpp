@@ -22,5 +22,7 @@ int main(int argc, char* argv[])
     window.showCentred();
     if (options.fullScreen)
         window.view().setFullScreen(true);
+    if (options.audience)
+        window.audience().open();
     return QApplication::exec();
 }

@@ -38,7 +38,12 @@ Options readOptions(int argc, char* argv[])
         QStringLiteral("PERCENT"));
     const QCommandLineOption fullScreen(QStringLiteral("full-screen"),
                                         QStringLiteral("Starts in full screen; F11 or Escape leaves it."));
-    parser.addOptions({help, zoom, fullScreen});
+    const QCommandLineOption audience(
+        QStringLiteral("audience"),
+        QStringLiteral("Opens the audience view at start: the board alone, for the room, full screen on the largest "
+                       "other screen (a projector), or beside the window where there is one screen. F5 opens and "
+                       "closes it, Shift+F5 moves it to the next screen, F11 in it makes it full screen."));
+    parser.addOptions({help, zoom, fullScreen, audience});
     // Options this parser does not know are Qt's own, which QApplication reads after this.
     if (!parser.parse(arguments) && parser.unknownOptionNames().isEmpty())
         badUse(parser.errorText());
@@ -63,6 +68,7 @@ Options readOptions(int argc, char* argv[])
         options.zoom = *z;
     }
     options.fullScreen = parser.isSet(fullScreen);
+    options.audience = parser.isSet(audience);
     return options;
 }
 

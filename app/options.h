@@ -6,6 +6,7 @@ namespace tapsola {
 struct Options {
     double zoom = 1.0;       // --zoom PERCENT
     bool fullScreen = false; // --full-screen
+    bool audience = false;   // --audience
 };
 
 // Read before anything else, so that they need no display. --help prints the help and exits with status 0;

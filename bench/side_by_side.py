@@ -30,11 +30,19 @@ program in each span, between them and in all, whether the program was served at
 registry), and the CPU and wakeups of the screen reader's side (listener, registry, both buses and the
 launcher). A plain program found served, or events in a span, are reported, not hidden.
 
+With --before PATH a third program joins the rounds: another build of ours ("before"), say the build of an
+earlier commit, measured with the same probes as ours (--ours-ticks, --ours-tmr2) and in the same way.
+The three run one after the other in each round, ours first and before last in one round and the other
+way round in the next, so neither gains from its place. Besides ours/floor the report then gives the
+ratio of the medians ours/before for every figure, and the ratios ours/before of single rounds (min,
+median, max); their spread, and that of each program's own rounds, is the noise the ratio of the
+medians must be read against. Not with --floor-only, --long-idle or --accessibility.
+
 Needs: Xvfb, xdotool, perf (linux-perf) and root for the uprobes (tracefs); for --accessibility also
 dbus-run-session, at-spi2-core and python3-pyatspi. Without root or perf the tick rates and repaints are
 left out and everything else is still measured. Prints min/median/max for each program and each figure,
 and the ratio of the medians ours/floor, with the targets for the figures that have one; with
---accessibility also the ratio ours_at/ours.
+--accessibility also the ratio ours_at/ours; with --before also the ratio ours/before.
 """
 
 import argparse
@@ -651,6 +659,25 @@ def markdown(results, names):
     return "\n".join(lines)
 
 
+def markdown_before(results):
+    """The figures of a run with --before as a Markdown table body: before, ours, ours/before by the medians
+    and by single rounds, then the floor's median and ours/floor."""
+    lines = []
+    for key, label, _ in ROWS:
+        per = {n: [r[key] for r in results[n] if key in r] for n in ("before", "ours", "floor")}
+        if not per["ours"] and not per["before"]:
+            continue
+        ratio, per_round = medians_ratio(results, "ours", "before", key)
+        floor_ratio, _ = medians_ratio(results, "ours", "floor", key)
+        floor = f"{statistics.median(per['floor']):.3g}" if per["floor"] else "-"
+        lines.append(f"| {label} | {fmt(summary(per['before'])).replace('/', ' / ')} | "
+                     f"{fmt(summary(per['ours'])).replace('/', ' / ')} | "
+                     f"{f'{ratio:.3f}' if ratio is not None else '-'} | "
+                     f"{fmt(per_round).replace('/', ' / ')} | {floor} | "
+                     f"{f'{floor_ratio:.3f}' if floor_ratio is not None else '-'} |")
+    return "\n".join(lines)
+
+
 def summary(values):
     return (min(values), statistics.median(values), max(values)) if values else None
 
@@ -703,11 +730,23 @@ def markdown_accessibility(results):
     return "\n".join(lines)
 
 
+# Where the columns of ours/before begin: after the longest verdict of ours/floor.
+VERDICT_END = 44 + 2 * 27 + 10 + 25 + 1 + 26
+
+
 def report(results, names):
+    """Each program's min/median/max; with the floor, ours/floor and its target; with "before" (always
+    last in names, after ours and the floor), also ours/before."""
+    before = "before" in names
+    if before:
+        names = [n for n in names if n != "before"]
     out = []
     header = f"{'figure':44} {names[0] + ' min/med/max':>26}"
     if len(names) == 2:
         header += f" {names[1] + ' min/med/max':>26} {'ratio med':>9} {'ratio/round min/med/max':>24} target"
+    if before:
+        header = (f"{header:{VERDICT_END}} {'before min/med/max':>26} {'ours/before med':>15} "
+                  f"{'ours/before per round':>24}")
     out.append(header)
     table = {}
     for key, label, target in ROWS:
@@ -726,6 +765,14 @@ def report(results, names):
             line += f" {fmt(per_round):>24} {verdict(target, ratio, ours)}"
             row["ratio"] = ratio
             row["ratio_per_round"] = per_round
+        if before:
+            row["before"] = summary([r[key] for r in results["before"] if key in r])
+            ratio, per_round = medians_ratio(results, names[0], "before", key)
+            line = f"{line:{VERDICT_END}} {fmt(row['before']):>26}"
+            line += f" {ratio:15.3f}" if ratio is not None else f" {'-':>15}"
+            line += f" {fmt(per_round):>24}"
+            row["ratio_before"] = ratio
+            row["ratio_before_per_round"] = per_round
         out.append(line)
         table[key] = row
     return "\n".join(out), table
@@ -899,6 +946,8 @@ def main():
     ap.add_argument("--ours", default=str(default_build / "app" / "tapsola"), help="the program")
     ap.add_argument("--floor", default=str(default_build / "bench" / "tapsola_floor"), help="the floor program")
     ap.add_argument("--floor-only", action="store_true", help="measure the floor alone (proves the script)")
+    ap.add_argument("--before", metavar="PATH",
+                    help="also measure this build of ours (\"before\"), with ours' probes, and give ours/before")
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--span", type=float, default=5.0, help="seconds of each CPU span (idle, spinning)")
     ap.add_argument("--rate-span", type=float, default=2.0, help="seconds of each tick-count span")
@@ -917,11 +966,15 @@ def main():
         rounds = json.loads(Path(args.markdown).read_text())["rounds"]
         if "ours_at" in rounds:
             print(markdown_accessibility(rounds))
+        elif "before" in rounds:
+            print(markdown_before(rounds))
         else:
             print(markdown(rounds, [n for n in ("ours", "floor") if n in rounds]))
         return
     if args.accessibility and (args.floor_only or args.long_idle):
         sys.exit("--accessibility measures ours: not with --floor-only or --long-idle")
+    if args.before and (args.floor_only or args.long_idle or args.accessibility):
+        sys.exit("--before compares ours with another build: not with --floor-only, --long-idle or --accessibility")
     if args.accessibility and not os.environ.get(IN_BUS):
         sys.exit(run_in_private_bus())
 
@@ -937,6 +990,10 @@ def main():
                          "tmr1_is_all": True})
     if not args.long_idle:
         programs.append({"name": "floor", "path": args.floor, "funcs": ("floorTmr1Tick", "floorTmr2Tick")})
+    if args.before:
+        # Last, so that reversing the order every other round puts ours and before first in turn.
+        programs.append({"name": "before", "path": args.before, "funcs": (args.ours_ticks, args.ours_tmr2),
+                         "tmr1_is_all": True})
     if args.accessibility:
         # The same binary as ours, the same probes; only what the screen reader side does differs.
         programs.append({**programs[0], "name": "ours_at", "at": True,

@@ -174,11 +174,36 @@ ControlSurface* surfaceOf(const QWidget* window)
     return nullptr;
 }
 
+// The windows kept from assistive technology.
+std::vector<const QWidget*>& keptAway()
+{
+    static std::vector<const QWidget*> all;
+    return all;
+}
+
+bool isKeptAway(const QWidget* window)
+{
+    return std::find(keptAway().begin(), keptAway().end(), window) != keptAway().end();
+}
+
+// A window kept away: no children, nothing to say, and not valid, so that Qt sends nothing of it.
+class KeptAwayAccessible : public QAccessibleWidget {
+public:
+    explicit KeptAwayAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::NoRole) {}
+    bool isValid() const override { return false; }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
 QAccessibleInterface* accessibleFactory(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr)
         return nullptr;
+    if (isKeptAway(widget->window()))
+        return new KeptAwayAccessible(widget);
     if (ControlSurface* surface = surfaceOf(widget))
         return new WindowAccessible(*surface);
     ControlSurface* surface = surfaceOf(widget->window());
@@ -207,6 +232,12 @@ void installAccessibleFactory()
         return true;
     }();
     static_cast<void>(installed);
+}
+
+void keepFromAssistiveTechnology(QWidget& window)
+{
+    keptAway().push_back(&window);
+    QObject::connect(&window, &QObject::destroyed, [w = &window] { std::erase(keptAway(), w); });
 }
 
 AccessibleView::AccessibleView(ControlSurface& surface) : surface_(surface)

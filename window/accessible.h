@@ -54,4 +54,8 @@ private:
 // which Qt may already describe to assistive technology. Only windows with an AccessibleView are presented.
 void installAccessibleFactory();
 
+// Keeps a window and everything in it from assistive technology for as long as it lives: a second view of
+// what a presented window already tells.
+void keepFromAssistiveTechnology(QWidget& window);
+
 } // namespace tapsola

@@ -49,6 +49,17 @@ Rect Arrangement::board() const
     return {x, y, columnEdge(usedColumns) - x + w, rowEdge(std::min(rows, count)) - y + w};
 }
 
+Rect Arrangement::emptyEnd() const
+{
+    const Rect b = board();
+    const Rect last = name(count - 1);
+    const int top = last.y + last.height + lineWidth();
+    if (top >= b.y + b.height)
+        return {};
+    const int x = columnEdge((count - 1) / rows);
+    return {x, top, b.x + b.width - x, b.y + b.height - top};
+}
+
 Arrangement arrange(int count, double width, double height)
 {
     count = std::clamp(count, 1, 100);

@@ -48,6 +48,9 @@ struct Arrangement {
     Rect name(int i) const;
     // Every cell with the lines around them.
     Rect board() const;
+    // The part of board() below the last slot's closing line, where the last column has no slots: empty
+    // when every column is full.
+    Rect emptyEnd() const;
 
 private:
     int columnEdge(int column) const;

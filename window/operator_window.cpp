@@ -48,6 +48,8 @@ OperatorWindow::OperatorWindow(Session& session) : session_(session), view_(*thi
     view_.addKeys();
     // The name box keeps Ctrl+C for its own text.
     connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &OperatorWindow::copyDrawnOrder);
+    audience_ = std::make_unique<AudienceControl>(session_, *this);
+    audience_->addKeys(*this);
 
     session_.setTypedTextSource(
         [this] { return static_cast<QLineEdit*>(widget({Control::Txtnimi}))->text().toStdString(); });
@@ -60,6 +62,7 @@ OperatorWindow::OperatorWindow(Session& session) : session_(session), view_(*thi
 
 OperatorWindow::~OperatorWindow()
 {
+    audience_.reset();
     session_.removeView(*accessible_);
     session_.removeView(*this);
     session_.setTypedTextSource(nullptr);
@@ -230,7 +233,8 @@ std::optional<ControlRef> OperatorWindow::controlOf(const QWidget* w) const
 
 void OperatorWindow::closeEvent(QCloseEvent* event)
 {
-    // Nothing is asked and nothing saved: the board ends with the window.
+    // Nothing is asked and nothing saved: the board ends with the window, and so does the room's view.
+    audience_->close();
     session_.close();
     awaitLastFrame(*this);
     event->accept();

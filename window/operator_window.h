@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accessible.h"
+#include "audience_control.h"
 #include "board_view.h"
 #include "control_surface.h"
 #include "session.h"
@@ -16,8 +17,9 @@
 namespace tapsola {
 
 // The operator's window, Frmtapsola: one widget per layout record, built hidden in the design state, with
-// the tab order, the access keys, the view's keys and Ctrl+C; a view of the session that forwards each click
-// to it and mirrors each operation's changes; presented to assistive technology.
+// the tab order, the access keys, the view's keys, Ctrl+C and the audience window's keys; a view of the
+// session that forwards each click to it and mirrors each operation's changes; presented to assistive
+// technology. Closing it ends the program, the audience window with it.
 class OperatorWindow : public QWidget, public View, public ControlSurface {
     Q_OBJECT
 
@@ -29,6 +31,8 @@ public:
     Session& session() { return session_; }
     // Zoom and full screen.
     ViewControls& view() { return view_; }
+    // The room's window: F5, Shift+F5.
+    AudienceControl& audience() { return *audience_; }
 
     // Shows the window centred on its screen with the focus on the first visible control of the tab order.
     void showCentred();
@@ -72,6 +76,7 @@ private:
     ViewControls view_;
     std::unique_ptr<AccessibleView> accessible_;
     std::unique_ptr<BoardView> board_;
+    std::unique_ptr<AudienceControl> audience_;
     std::array<std::vector<QWidget*>, controlKinds> widgets_{}; // every control's but the board's
 };
 

@@ -15,7 +15,8 @@ fail() { echo "FAIL: $*"; status=1; }
 rc=0
 env -i PATH="$PATH" HOME="$work" timeout 30 "$program" --help >"$work/out" 2>"$work/err" </dev/null || rc=$?
 if [ $rc -ne 0 ] || [ -s "$work/err" ] || ! grep -q -- '--zoom <PERCENT>' "$work/out" ||
-    ! grep -q -- '--full-screen' "$work/out" || ! grep -q 'Ctrl+Plus' "$work/out" || ! grep -q 'F11' "$work/out"; then
+    ! grep -q -- '--full-screen' "$work/out" || ! grep -q 'Ctrl+Plus' "$work/out" || ! grep -q 'F11' "$work/out" ||
+    ! grep -q -- '--audience' "$work/out" || ! grep -q 'Shift+F5' "$work/out"; then
     fail "--help: status $rc"
     cat "$work/out" "$work/err"
 else
@@ -47,7 +48,7 @@ done
 
 # Good values start the program on Qt's offscreen platform, given by Qt's own option; it keeps running
 # until it is stopped.
-for args in "--zoom 150" "--zoom=300 --full-screen" "--full-screen -platform offscreen" "-style fusion --zoom 125"; do
+for args in "--zoom 150" "--zoom=300 --full-screen" "--full-screen -platform offscreen" "-style fusion --zoom 125" "--audience"; do
     read -r -a argv <<<"$args"
     env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen \
         "$program" "${argv[@]}" >"$work/out" 2>"$work/err" </dev/null &

@@ -82,6 +82,16 @@ TEST_P(Arranged, EveryNumberInUseIsOnTheScreenInTheWindowsOrderWithRoomForItsNam
         cells.push_back(number);
         cells.push_back(name);
     }
+    // What the last column leaves empty is below its last slot and inside the board, touching no cell.
+    const Rect empty = a.emptyEnd();
+    if (c.count % a.rows == 0) {
+        EXPECT_EQ(empty.width * empty.height, 0);
+    } else {
+        EXPECT_TRUE(inside(empty, c.screen.width, c.screen.height));
+        EXPECT_EQ(empty.y + empty.height, a.board().y + a.board().height);
+        for (const Rect& cell : cells)
+            EXPECT_FALSE(overlap(cell, empty));
+    }
 }
 
 TEST_P(Arranged, NoOtherNumberOfColumnsGivesLargerRowsWithRoomForNames)

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "audience_window.h"
+#include "session.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <vector>
+
+class QScreen;
+
+namespace tapsola {
+
+// Where the audience window opens, moves and goes, for the operator's window: F5 opens it and closes it,
+// Shift+F5 moves it, full screen, to the next screen. With two or more screens it opens full screen on the
+// largest screen other than the operator's; with one, as an ordinary window beside the operator's where
+// there is room. It closes when its screen goes away. None of this takes the focus from the operator.
+class AudienceControl : public QObject {
+public:
+    AudienceControl(Session& session, QWidget& operatorWindow);
+    ~AudienceControl() override;
+
+    // F5 and Shift+F5 on `window`, whatever has the focus in it.
+    void addKeys(QWidget& window);
+
+    // The audience window while it is open; nullptr otherwise.
+    AudienceWindow* window() const { return window_; }
+    void toggle();
+    void open();
+    void close();
+    // The next screen after the one it is on, in the system's order, full screen; opens it if closed.
+    void moveToNextScreen();
+
+private:
+    void showFullScreenOn(QScreen* screen);
+    void showBeside();
+    void screenRemoved(QScreen* screen);
+    // The operator's window keeps the focus that it had: some platforms and window managers activate every
+    // window that is shown (Qt's offscreen platform, Wayland compositors), a moment after it is shown.
+    // The first activation of the audience window within a second goes back to the operator's; later ones
+    // are the operator's own doing (a click on it).
+    void keepFocus(QWindow* had);
+
+    Session& session_;
+    QWidget& operator_;
+    QPointer<AudienceWindow> window_;
+    QMetaObject::Connection focusGuard_;
+    QTimer* guardTime_;
+    // Closed windows wait for their deletion; what is left of them goes with this.
+    std::vector<QPointer<AudienceWindow>> closed_;
+};
+
+} // namespace tapsola

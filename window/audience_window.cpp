@@ -1,0 +1,136 @@
+#include "audience_window.h"
+
+#include "accessible.h"
+#include "application.h"
+#include "qt_design.h"
+
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace tapsola {
+
+namespace {
+
+// How much of the window the title may fill.
+constexpr double titleWidth = 0.8;
+constexpr double titleHeight = 0.4;
+
+} // namespace
+
+AudienceWindow::AudienceWindow(Session& session)
+    : QWidget(nullptr), session_(session), title_(nullptr)
+{
+    // Before anything in it exists, which Qt might describe.
+    keepFromAssistiveTechnology(*this);
+    setObjectName(QStringLiteral("audience"));
+    setWindowTitle(QStringLiteral("Tapsola – yleisönäkymä"));
+    // Shown without taking the focus from the operator's window; never what ends the program.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::NoFocus);
+    const layout::WindowDesign& w = layout::windowDesign();
+    QPalette palette = this->palette();
+    for (QPalette::ColorGroup g : qt::allGroups)
+        palette.setColor(g, QPalette::Window, qt::colour(w.backColour));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setFont(designFont(w.font));
+
+    // The title over the board's panel, which comes first.
+    board_ = std::make_unique<BoardView>(*this, nullptr, false);
+    board_->build();
+    const layout::ControlDesign& ots = layout::controlDesign({Control::Lblots});
+    title_ = new QLabel(qt::text(ots.caption), this);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setPalette(qt::labelPalette(qt::colour(ots.backColour), qt::colour(ots.textColour)));
+    title_->setAutoFillBackground(false);
+    title_->setFont(designFont(ots.font));
+
+    resize(960, 540);
+    session_.addView(*this);
+    layOut(session_.model());
+}
+
+AudienceWindow::~AudienceWindow()
+{
+    if (viewing_)
+        session_.removeView(*this);
+}
+
+void AudienceWindow::layOut(const WindowModel& m)
+{
+    const bool setup = phaseOf(m) == Phase::Setup;
+    title_->setVisible(setup);
+    board_->panel()->setVisible(!setup);
+    if (setup) {
+        arranged_ = {};
+        arranged_.count = 0;
+        const layout::ControlDesign& ots = layout::controlDesign({Control::Lblots});
+        QFont font = designFont(ots.font);
+        const QFontMetricsF metrics(font);
+        const double scale = std::min(titleWidth * width() / metrics.horizontalAdvance(title_->text()),
+                                      titleHeight * height() / metrics.height());
+        font.setPointSizeF(std::max(1.0, ots.font.points * scale));
+        title_->setFont(font);
+        title_->setGeometry(rect());
+        return;
+    }
+    arranged_ = arrangement::arrange(m.playerCount, width(), height());
+    board_->arrange(arranged_, m);
+    board_->showModel(m);
+}
+
+void AudienceWindow::mirror(const WindowModel& m, const Changes& changes, const Operation& op)
+{
+    // Only a click opens the board, changes the count or clears it.
+    if (op.kind != Operation::Kind::Tick) {
+        const bool setup = phaseOf(m) == Phase::Setup;
+        if (setup != (arranged_.count == 0) || (!setup && m.playerCount != arranged_.count)) {
+            layOut(m);
+            return;
+        }
+    }
+    changes.forEach([&](const Change& c) {
+        if (BoardView::holds(c.ref))
+            board_->apply(c, m);
+    });
+}
+
+void AudienceWindow::setFullScreen(bool on)
+{
+    if (on)
+        showFullScreen();
+    else
+        showNormal();
+}
+
+void AudienceWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOut(session_.model());
+}
+
+void AudienceWindow::closeEvent(QCloseEvent* event)
+{
+    // Nothing more to show: the window is deleted once the close has run its course.
+    if (viewing_)
+        session_.removeView(*this);
+    viewing_ = false;
+    event->accept();
+    emit closed();
+}
+
+void AudienceWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // No pointer over the room's picture while it fills a screen.
+    if (event->type() == QEvent::WindowStateChange)
+        setCursor(isFullScreen() ? Qt::BlankCursor : Qt::ArrowCursor);
+}
+
+} // namespace tapsola

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "arrangement.h"
+#include "board_view.h"
+#include "session.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+
+namespace tapsola {
+
+// The room's view of the draw, for a projector: the board of the current draw filling the window, the
+// numbers in use in the window's order with their committed names and colours, and nothing of the
+// operator's controls; in Setup, the window's title, large. Takes no clicks, is kept from assistive
+// technology (the operator's window tells everything), and never takes the focus by being shown.
+class AudienceWindow : public QWidget, public View {
+    Q_OBJECT
+
+public:
+    // Hidden; a view of `session` from now on, showing the model as it stands.
+    explicit AudienceWindow(Session& session);
+    ~AudienceWindow() override;
+
+    void mirror(const WindowModel& m, const Changes& changes, const Operation& op) override;
+    void showBatch() override { board_->showColours(); }
+
+    const BoardView& board() const { return *board_; }
+    const QLabel* title() const { return title_; }
+    // The arrangement of the board as shown; its count is 0 while the title is shown.
+    const arrangement::Arrangement& arrangement() const { return arranged_; }
+
+    // F11 and Escape in this window: full screen, with no pointer over it, or back.
+    void setFullScreen(bool on);
+
+signals:
+    // The window was closed, by its own close button or key, or by the program.
+    void closed();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Lays the window out again for its size and what the model shows, and shows the model whole.
+    void layOut(const WindowModel& m);
+
+    Session& session_;
+    bool viewing_ = true;
+    QLabel* title_;
+    std::unique_ptr<BoardView> board_;
+    arrangement::Arrangement arranged_;
+};
+
+} // namespace tapsola
