@@ -106,7 +106,7 @@ void AudienceControl::moveToNextScreen()
     const QList<QScreen*> screens = QGuiApplication::screens();
     const qsizetype at = screens.indexOf(window_->screen());
     QWindow* had = QGuiApplication::focusWindow();
-    // Hidden while it moves: a shown window is moved to another output only by some platforms.
+    // Hidden while it moves: a compositor moves a shown window to another output only when it maps it anew.
     window_->hide();
     showFullScreenOn(screens[(at + 1) % screens.size()]);
     keepFocus(had);
@@ -166,10 +166,8 @@ void AudienceControl::keepFocus(QWindow* had)
         operator_.activateWindow();
     disconnect(focusGuard_);
     focusGuard_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-        if (now != nullptr && window_ != nullptr && now == window_->windowHandle()) {
+        if (now != nullptr && window_ != nullptr && now == window_->windowHandle())
             operator_.activateWindow();
-            disconnect(focusGuard_);
-        }
     });
     guardTime_->start();
 }

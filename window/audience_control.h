@@ -39,8 +39,9 @@ private:
     void screenRemoved(QScreen* screen);
     // The operator's window keeps the focus that it had: some platforms and window managers activate every
     // window that is shown (Qt's offscreen platform, Wayland compositors), a moment after it is shown.
-    // The first activation of the audience window within a second goes back to the operator's; later ones
-    // are the operator's own doing (a click on it).
+    // Within a second, an activation of the audience window goes back to the operator's (a compositor may
+    // activate it more than once: when it is mapped, and again when it is full screen); later ones are the
+    // operator's own doing (a click on it).
     void keepFocus(QWindow* had);
 
     Session& session_;

@@ -4,7 +4,8 @@
 # focus and no active window, and focus and access keys could not be tested; so Weston runs with its X11
 # backend on a private virtual X display (Xvfb), which gives it a keyboard and a pointer and still needs no
 # screen. The test program itself sees only Wayland. Exits 77 (a skip) only when Weston cannot start.
-# Usage: run_on_weston.sh TEST_PROGRAM [ARGUMENTS...]
+# Usage: run_on_weston.sh TEST_PROGRAM [ARGUMENTS...]; WESTON_OUTPUTS=2 gives the compositor two outputs of
+# 1600x900 side by side (one by default).
 set -euo pipefail
 skip=77
 for tool in weston Xvfb; do
@@ -49,7 +50,7 @@ display=:$(head -n 1 "$runtime/display")
 
 socket=wayland-tapsola
 DISPLAY=$display XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman --socket="$socket" \
-    --no-config --width=1600 --height=900 --idle-time=0 >"$runtime/weston.log" 2>&1 </dev/null &
+    --no-config --width=1600 --height=900 --output-count="${WESTON_OUTPUTS:-1}" --idle-time=0 >"$runtime/weston.log" 2>&1 </dev/null &
 pids=("$!" "${pids[@]}")
 wait_for "${pids[0]}" test -S "$runtime/$socket" || cannot_start Weston "$runtime/weston.log"
 

@@ -64,7 +64,8 @@ if ! [ -s "$work/display" ]; then
     echo "SKIP: Xorg with the dummy driver did not start here: $why"
     exit $skip
 fi
-export DISPLAY=:$(head -n 1 "$work/display")
+DISPLAY=:$(head -n 1 "$work/display")
+export DISPLAY
 export XAUTHORITY=$work/client.auth
 : >"$XAUTHORITY"
 xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
@@ -84,7 +85,8 @@ declare -A modelines=(
 # (Not grep -q on a pipe: grep would end it early, and pipefail would count xrandr's broken pipe.)
 modes=$(xrandr --verbose)
 for mode in 1366x768 1920x1080; do
-    grep -qE "^  $mode \(" <<<"$modes" || xrandr --newmode "$mode" ${modelines[$mode]} || fail "xrandr cannot add the mode $mode"
+    read -ra timings <<<"${modelines[$mode]}"
+    grep -qE "^  $mode \(" <<<"$modes" || xrandr --newmode "$mode" "${timings[@]}" || fail "xrandr cannot add the mode $mode"
 done
 # Quietly: the output may have the mode already.
 xrandr --addmode "$laptop" 1366x768 2>/dev/null || true
