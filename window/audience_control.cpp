@@ -107,7 +107,9 @@ void AudienceControl::moveToNextScreen()
     const qsizetype at = screens.indexOf(window_->screen());
     QWindow* had = QGuiApplication::focusWindow();
     // Hidden while it moves: a compositor moves a shown window to another output only when it maps it anew.
+    // Out of full screen first, so that the window manager is told it anew when it is shown again.
     window_->hide();
+    window_->setWindowState(Qt::WindowNoState);
     showFullScreenOn(screens[(at + 1) % screens.size()]);
     keepFocus(had);
 }
@@ -117,7 +119,9 @@ void AudienceControl::showFullScreenOn(QScreen* screen)
     window_->setScreen(screen);
     // Where no window manager makes it full screen, the geometry does.
     window_->setGeometry(screen->geometry());
-    window_->showFullScreen();
+    // Not showFullScreen(), which also activates the window.
+    window_->setWindowState(Qt::WindowFullScreen);
+    window_->show();
 }
 
 void AudienceControl::showBeside()
@@ -160,9 +164,11 @@ void AudienceControl::screenRemoved(QScreen* screen)
 
 void AudienceControl::keepFocus(QWindow* had)
 {
-    if (had == nullptr || had != operator_.windowHandle())
+    // Unless the keyboard was in the audience window itself: at start, the operator's window may not have
+    // it yet.
+    if (had != nullptr && had != operator_.windowHandle())
         return;
-    if (QGuiApplication::focusWindow() != had)
+    if (had != nullptr && QGuiApplication::focusWindow() != had)
         operator_.activateWindow();
     disconnect(focusGuard_);
     focusGuard_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {

@@ -84,7 +84,7 @@ buildWindowSuite() {
     cmake -S "$root" -B "$out/window-suite" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/toolchain-mingw64.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DTAPSOLA_TESTS=OFF -DTAPSOLA_BENCHMARKS=OFF -DTAPSOLA_WINDOW_SUITE_ONLY=ON
-    nice -n 10 cmake --build "$out/window-suite" --target shell_test random_window_test view_test uia_check
+    nice -n 10 cmake --build "$out/window-suite" --target shell_test random_window_test view_test audience_test uia_check
 }
 must window-suite-build buildWindowSuite
 
@@ -121,13 +121,13 @@ suiteWinePath() {
     echo "$(winPath "$qt/bin");$(winPath "$gccRuntime");$(winPath /usr/x86_64-w64-mingw32/lib)"
 }
 runWindowSuite() {
-    local test=$1 fonts="$tmp/fonts"
+    local test=$1 platform=${2:-offscreen} fonts="$tmp/fonts"
     if [ ! -d "$fonts" ]; then
         mkdir -p "$fonts"
         find /usr/share/wine/fonts /usr/share/fonts/truetype -iname '*.ttf' -exec ln -sf {} "$fonts/" \;
     fi
     WINEPATH="$(suiteWinePath)" \
-        WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR="$(winPath "$fonts")" WINEQT_FORCE_STDERR_LOGGING=1 \
+        WINEQT_QPA_PLATFORM="$platform" WINEQT_QPA_FONTDIR="$(winPath "$fonts")" WINEQT_FORCE_STDERR_LOGGING=1 \
         timeout 900 wine "$out/window-suite/tests/windows/$test.exe" 2>&1 | tee "$tmp/$test.out"
     # A suite that ran on another platform than offscreen, or ran no test, must not pass unseen.
     ! grep -Eq 'Failed to create platform window|platform plugin' "$tmp/$test.out" \
@@ -137,6 +137,9 @@ runWindowSuite() {
 for test in shell_test random_window_test view_test; do
     step "wine-$test" runWindowSuite "$test" || true
 done
+# The audience window on a laptop's screen and a projector's, which the test unplugs and plugs in again.
+step wine-audience_test runWindowSuite audience_test \
+    "offscreen:configfile=$(winPath "$root/tests/window/screens-laptop-projector.json")" || true
 
 # --- a virtual X display for the real Windows platform plugin ---
 # Wine's desktop process, started by the suite without a display, would serve the next programs too and
@@ -253,6 +256,30 @@ startProgram() { (cd "$1" && WINEQT_FORCE_STDERR_LOGGING=1 exec wine ./tapsola.e
 closeBoundBare=5
 closeBoundManaged=1.5
 
+# F5 in the window $1 opens the audience window beside it (this display is one screen), showing the drawn
+# number lit; F5 again closes it. Screenshots into $2.
+audienceOnOneScreen() {
+    local window=$1 shots=$2 room="" lit
+    key "$window" F5
+    for _ in $(seq 40); do
+        room=$(xdotool search --onlyvisible --name 'yleis' 2>/dev/null | head -n 1) || true
+        [ -n "$room" ] && break
+        sleep 0.25
+    done
+    [ -n "$room" ] || { fail "F5 opened no audience window"; return 1; }
+    echo "audience window: $(xdotool getwindowname "$room"), $(xdotool getwindowgeometry "$room" | tr '\n' ' ')"
+    import -window "$room" "$shots/audience.png"
+    lit=$(convert "$shots/audience.png" -fill black +opaque 'rgb(255,255,0)' -format '%[fx:int(mean*w*h)]' info:)
+    echo "yellow pixels in the audience window: $lit"
+    [ "$lit" -gt 100 ] || fail "the audience window shows no lit number"
+    key "$window" F5
+    for _ in $(seq 40); do
+        xdotool search --onlyvisible --name 'yleis' >/dev/null 2>&1 || { echo "F5 closed it"; return 0; }
+        sleep 0.25
+    done
+    fail "F5 did not close the audience window"
+}
+
 # A keyboard-only draw on the program in folder $1: Alt+J opens the board, Alt+A starts the draw, Alt+P
 # stops it; the name box must then cover the name field beside the lit (yellow) number. Alt+F4 closes the
 # window, which must end the program cleanly.
@@ -276,6 +303,7 @@ smokeRun() {
         nameBoxBesideLitNumber "$shots" && break
         [ "$attempt" -lt 20 ] || fail "no name box beside a lit number"
     done
+    audienceOnOneScreen "$window" "$shots"
 
     closeWindow "$window" "$pid" "$closeBoundBare" "$shots/stderr.txt"
     echo "the program ended when its window closed"
