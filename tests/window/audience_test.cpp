@@ -64,16 +64,6 @@ QScreen* screenNamed(const QString& name)
     return nullptr;
 }
 
-QColor shownColour(Colour c)
-{
-    switch (c) {
-    case Colour::ButtonFace: return QApplication::palette().color(QPalette::Active, QPalette::Button);
-    case Colour::Yellow: return {255, 255, 0};
-    case Colour::Red: return {255, 0, 0};
-    }
-    return {};
-}
-
 // What the room sees against the model: the title in Setup; else every number in use where the arrangement
 // puts it, in its colour, never greyed, with its committed name as the window cuts it, and nothing else.
 QString audienceMismatches(AudienceWindow& a, const WindowModel& m)
@@ -104,7 +94,7 @@ QString audienceMismatches(AudienceWindow& a, const WindowModel& m)
             if (!label->isEnabled())
                 out << name + QStringLiteral(" greyed");
             const QColor got = label->palette().color(QPalette::Active, label->backgroundRole());
-            if (got != shownColour(m.controls.backColor(r)))
+            if (got != expectedBackColour(m.controls.backColor(r)))
                 out << name + QStringLiteral(" colour ") + got.name();
             const arrangement::Rect cell = r.control == Control::Lblnro ? arranged.number(i) : arranged.name(i);
             if (label->geometry() != QRect(cell.x - board.x, cell.y - board.y, cell.width, cell.height))

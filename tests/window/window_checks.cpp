@@ -14,8 +14,6 @@
 
 namespace tapsola::test {
 
-namespace {
-
 QColor expectedBackColour(Colour c)
 {
     switch (c) {
@@ -25,6 +23,8 @@ QColor expectedBackColour(Colour c)
     }
     return {};
 }
+
+namespace {
 
 // Where the model's place of the name box or its button puts it at the window's zoom.
 QRect expectedRect(OperatorWindow& shell, ControlRef r)

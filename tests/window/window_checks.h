@@ -5,6 +5,7 @@
 #include "operator_window.h"
 #include "session.h"
 
+#include <QColor>
 #include <QString>
 
 #include <functional>
@@ -12,7 +13,10 @@
 
 namespace tapsola::test {
 
-// Every property that the shell mirrors, widget against model: visible, enabled, back colour (in every
+// The colour a slot label shows for a model colour.
+QColor expectedBackColour(Colour c);
+
+// Every property that the operator's window mirrors, widget against model: visible, enabled, back colour (in every
 // colour group), captions, the places of Txtnimi and Cmdok, the text of Txtnimi and the timers.
 // One line per difference; empty when the widgets show the model.
 QString widgetModelMismatches(OperatorWindow& shell);
