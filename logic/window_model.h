@@ -82,6 +82,9 @@ public:
         }
     }
     void clearChanges();
+    // Whether any property was set to another value since the last clearChanges(), even if set back since:
+    // false costs the caller nothing to walk.
+    bool anyRecorded() const { return !changes_.empty(); }
 
     // Compares the properties only, not the record of changes.
     bool operator==(const Controls& other) const { return states_ == other.states_; }

@@ -139,6 +139,10 @@ void Session::tick(Control t)
 
 void Session::handOver(const Operation& op)
 {
+    // Most ticks of an evening (Tmr1's) change nothing: nothing to hand over. The tick that opens the name
+    // box is handed over whatever it changed, so that it is told.
+    if (op.kind == Operation::Kind::Tick && !op.isTick(Control::Tmr3) && !model_.controls.anyRecorded())
+        return;
     const Changes changes(model_.controls);
     changes.forEach([this](const Change&) { ++changesMirrored_; });
     for (View* view : views_)

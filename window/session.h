@@ -43,7 +43,8 @@ class View {
 public:
     virtual ~View() = default;
 
-    // After every operation, before the next: what it changed, in a model that already holds it.
+    // After every operation, before the next: what it changed, in a model that already holds it. Not called
+    // for a tick of Tmr1 or Tmr2 that changed nothing.
     virtual void mirror(const WindowModel& m, const Changes& changes, const Operation& op) = 0;
     // Once per batch of operations (a wakeup, a click): what was mirrored may now be shown.
     virtual void showBatch() {}

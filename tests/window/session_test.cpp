@@ -5,6 +5,7 @@
 
 #include "invariants.h"
 #include "model_fixture.h"
+#include "operations.h"
 
 #include <gtest/gtest.h>
 
@@ -116,10 +117,12 @@ TEST_F(SessionFixture, AWholeDrawRunsThroughTheSessionAndEveryViewShowsIt)
     session->click({Control::Cmdcont});
     session->click({Control::Cmdstart});
     ASSERT_TRUE(session->timerRunning(Control::Tmr2));
-    // A spin of 100 ms: 50 ticks of each running timer, delivered in one wakeup.
+    // A spin of 100 ms: 50 ticks of each running timer, delivered in one wakeup. The views are handed the
+    // ticks that changed something: Tmr1's change nothing.
     clock->advance(100ms);
-    EXPECT_EQ(first.operations["tick Tmr2"], 50);
-    EXPECT_EQ(first.operations["tick Tmr1"], 50);
+    EXPECT_GE(first.operations["tick Tmr2"], 25);
+    EXPECT_LE(first.operations["tick Tmr2"], 50);
+    EXPECT_EQ(first.operations.count("tick Tmr1"), 0u);
     EXPECT_EQ(session->wakeups(), 1);
     expectShownByBoth();
     const int lit = session->model().litSlot;
@@ -137,6 +140,23 @@ TEST_F(SessionFixture, AWholeDrawRunsThroughTheSessionAndEveryViewShowsIt)
     EXPECT_EQ(m.controls.backColor(Lblnro(lit)), Colour::Red);
     expectShownByBoth();
 
+    // Exactly what perfect timers give the logic: every tick due, in due-time order, Tmr1 first on a tie.
+    WindowModel perfect;
+    onFrmtapsolaLoad(perfect);
+    click(perfect, {Control::Cmdcont});
+    click(perfect, {Control::Cmdstart});
+    for (int k = 0; k < 50; ++k) {
+        tapsola::tick(perfect, Control::Tmr1);
+        tapsola::tick(perfect, Control::Tmr2);
+    }
+    click(perfect, {Control::Cmdstop});
+    for (int k = 0; k < 10; ++k)
+        tapsola::tick(perfect, Control::Tmr1);
+    tapsola::tick(perfect, Control::Tmr3);
+    perfect.controls.setTypedText("Anna");
+    click(perfect, {Control::Cmdok});
+    EXPECT_TRUE(m == perfect);
+
     EXPECT_EQ(first.operations, second.operations);
     EXPECT_EQ(first.changes_, second.changes_);
     EXPECT_EQ(first.changes_, session->changesMirrored());
@@ -144,18 +164,18 @@ TEST_F(SessionFixture, AWholeDrawRunsThroughTheSessionAndEveryViewShowsIt)
     EXPECT_EQ(first.batches, 1 + 4 + 2);
 }
 
-TEST_F(SessionFixture, AClickTheModelDoesNotAcceptReachesNoOperationButItsTicksDo)
+TEST_F(SessionFixture, AClickTheModelDoesNotAcceptReachesNoOperation)
 {
     clock->advance(10ms);
     const WindowModel before = session->model();
-    const long ticks = first.operations["tick Tmr1"];
+    const long ticks = first.operations["tick Tmr2"];
     const long changes = session->changesMirrored();
     session->click({Control::Cmdstart}); // hidden in Setup
     session->click(Lblnro(3));           // greyed in Setup
     EXPECT_EQ(first.operations.count("click Cmdstart"), 0u);
     EXPECT_EQ(first.operations.count("click Lblnro"), 0u);
     EXPECT_EQ(session->changesMirrored(), changes);
-    EXPECT_EQ(first.operations["tick Tmr1"], ticks);
+    EXPECT_EQ(first.operations["tick Tmr2"], ticks);
     EXPECT_TRUE(session->model() == before);
 }
 
