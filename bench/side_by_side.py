@@ -669,7 +669,7 @@ def markdown_before(results):
             continue
         ratio, per_round = medians_ratio(results, "ours", "before", key)
         floor_ratio, _ = medians_ratio(results, "ours", "floor", key)
-        floor = f"{statistics.median(per['floor']):.3g}" if per["floor"] else "-"
+        floor = fmt((statistics.median(per["floor"]),)) if per["floor"] else "-"
         lines.append(f"| {label} | {fmt(summary(per['before'])).replace('/', ' / ')} | "
                      f"{fmt(summary(per['ours'])).replace('/', ' / ')} | "
                      f"{f'{ratio:.3f}' if ratio is not None else '-'} | "
