@@ -47,7 +47,10 @@ std::vector<QWidget*> presented(ControlSurface& surface)
 
 class WindowAccessible : public QAccessibleWidget {
 public:
-    explicit WindowAccessible(ControlSurface& surface) : QAccessibleWidget(&surface.surface(), QAccessible::Window), surface_(surface) {}
+    explicit WindowAccessible(ControlSurface& surface)
+        : QAccessibleWidget(&surface.surface(), QAccessible::Window), surface_(surface)
+    {
+    }
 
     int childCount() const override { return static_cast<int>(presented(surface_).size()); }
     QAccessibleInterface* child(int index) const override
@@ -102,7 +105,10 @@ protected:
 // A slot: its number's label, standing for the name label beside it as well.
 class SlotAccessible : public PressableAccessible {
 public:
-    SlotAccessible(ControlSurface& surface, QWidget* number, int i) : PressableAccessible(surface, number, Lblnro(i)), i_(i) {}
+    SlotAccessible(ControlSurface& surface, QWidget* number, int i)
+        : PressableAccessible(surface, number, Lblnro(i)), i_(i)
+    {
+    }
 
     QString text(QAccessible::Text t) const override
     {

@@ -20,7 +20,8 @@ struct Rect {
 // for its height as in the window (two row heights), so its text has the same room. A name needs room for
 // a first name and a surname, about sixteen characters of the board's bold face: six row heights, half of
 // what the window gives it and all that a 100-player board on a 16:9 screen can give at a readable height.
-inline constexpr double numberCell = double(layout::board::nameLeft - layout::board::numberLeft) / layout::board::rowPitch;
+inline constexpr double numberCell =
+    double(layout::board::nameLeft - layout::board::numberLeft) / layout::board::rowPitch;
 inline constexpr double nameRoom = 6.0;
 inline constexpr double slotWidth = numberCell + nameRoom; // in row heights, at the least
 
