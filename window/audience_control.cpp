@@ -122,6 +122,16 @@ void AudienceControl::showFullScreenOn(QScreen* screen)
     // Not showFullScreen(), which also activates the window.
     window_->setWindowState(Qt::WindowFullScreen);
     window_->show();
+    // A projector switched to another resolution: where no window manager resizes it, this does.
+    disconnect(screenSize_);
+    AudienceWindow* w = window_;
+    screenSize_ = connect(screen, &QScreen::geometryChanged, w, [w](const QRect& size) {
+        if (!w->isFullScreen() || w->geometry() == size)
+            return;
+        // A new geometry takes a window out of full screen: back in, at the new size.
+        w->setGeometry(size);
+        w->setWindowState(Qt::WindowFullScreen);
+    });
 }
 
 void AudienceControl::showBeside()

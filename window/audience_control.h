@@ -48,6 +48,7 @@ private:
     QWidget& operator_;
     QPointer<AudienceWindow> window_;
     QMetaObject::Connection focusGuard_;
+    QMetaObject::Connection screenSize_; // the full screen follows its screen's size
     QTimer* guardTime_;
     // Closed windows wait for their deletion; what is left of them goes with this.
     std::vector<QPointer<AudienceWindow>> closed_;

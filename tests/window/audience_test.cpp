@@ -231,6 +231,28 @@ private slots:
         }
     }
 
+    // The projector switched to another resolution, and turned on its side: the same rule at the new size.
+    void followsAChangeOfScreenSize()
+    {
+        if (!offscreen())
+            QSKIP("the screens are changed through the offscreen platform");
+        OpenWindow shell = openWindow(Time::Manual);
+        chooseCount(*shell, 100);
+        openBoard(*shell);
+        shell->audience().open();
+        AudienceWindow* audience = shell->audience().window();
+        QVERIFY(QTest::qWaitForWindowExposed(audience));
+        QCOMPARE(audience->arrangement().columns, 5);
+        for (const auto& [width, height] : {std::pair{1280, 720}, {1080, 1920}, {3840, 2160}}) {
+            setScreens({laptop, screenConfig(QStringLiteral("projector"), 1366, width, height)});
+            QVERIFY(QTest::qWaitFor([&] { return audience->size() == QSize(width, height); }));
+            const arrangement::Arrangement want = arrangement::arrange(100, width, height);
+            QCOMPARE(audience->arrangement().columns, want.columns);
+            QCOMPARE(audience->arrangement().rowHeight, want.rowHeight);
+            CHECK_AUDIENCE(*shell);
+        }
+    }
+
     void followsEveryOperationOfADraw_data()
     {
         QTest::addColumn<int>("players");
