@@ -417,8 +417,20 @@ private slots:
     void closingTheOperatorsWindowClosesIt()
     {
         OpenWindow shell = openWindow(Time::Manual);
+        // Its own close button closes only it.
         shell->audience().open();
         QPointer<AudienceWindow> audience = shell->audience().window();
+        QVERIFY(audience != nullptr);
+        audience->windowHandle()->close();
+        QVERIFY(shell->audience().window() == nullptr);
+        QVERIFY(QTest::qWaitFor([&] { return audience == nullptr; }));
+        QVERIFY(shell->isVisible());
+        QVERIFY(shell->session().nextWakeup().has_value());
+        openBoard(*shell);
+        CHECK_MIRROR(*shell);
+
+        shell->audience().open();
+        audience = shell->audience().window();
         QVERIFY(audience != nullptr);
         shell->close();
         QVERIFY(audience == nullptr || !audience->isVisible());
