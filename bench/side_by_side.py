@@ -3,10 +3,11 @@
 
 For each program and round: time from launch to the window being mapped; over three fixed spans (idle in
 Setup, idle with the board open, spinning) the CPU of the program and of the X server, wakeups (voluntary
-context switches per second, all threads; all context switches are shown beside them), repaints per second (calls of QBackingStore::flush, one per painted
-batch of the window) and the achieved tick rates of Tmr1 and Tmr2; resident memory (VmRSS, VmHWM); and
-the latency from a key press or click to the changed screen for a slot click, Alt+A and Alt+P. Calls are
-counted with uprobes, so the measured binaries are the ordinary ones, unchanged.
+context switches per second, all threads; all context switches are shown beside them), repaints per second
+(calls of QBackingStore::flush, one per painted batch of a top-level window, all the process's windows
+together) and the achieved tick rates of Tmr1 and Tmr2; resident memory (VmRSS, VmHWM); and the latency
+from a key press or click to the changed screen for a slot click, Alt+A and Alt+P. Calls are counted with
+uprobes, so the measured binaries are the ordinary ones, unchanged.
 
 The programs run one after the other, never at once, alternating which goes first in each round. Keys
 and clicks are real X input events (XTEST), as an operator's would be; a latency is the time from sending
@@ -38,11 +39,32 @@ ratio of the medians ours/before for every figure, and the ratios ours/before of
 median, max); their spread, and that of each program's own rounds, is the noise the ratio of the
 medians must be read against. Not with --floor-only, --long-idle or --accessibility.
 
+With --audience a further program joins the rounds: ours started with --audience ("ours_audience"), the
+same binary with the same probes, which opens its audience window at start beside the operator's window.
+The display then has two screens, as a laptop with a projector: Xvfb runs one X screen of 3286x1080
+(with -noreset, which keeps the monitors when the last client leaves), on which two RandR monitors are set
+with xrandr --setmonitor before any program starts: a laptop's 1366x768 at +0+0 (the primary one) and a
+projector's 1920x1080 at +1366+0; Qt makes a screen of each. Every program of the run uses this display.
+ours_audience runs next to ours in the round order (ours, ours_audience, floor, before, and the other way
+round in the next round). Per launch of ours_audience the time to its second window being mapped and that
+window's geometry (the projector's, when it went full screen there) are recorded; every launch records
+whether the X input focus was still on the operator's window ("Tapsola") after the keys, which go there.
+The repaints are also counted per window: QBackingStore::flush, which the repaints count, is called once
+per painted batch of each top-level window of the process, all windows together; two further uprobes on it
+read the size of the backing store it flushes (QBackingStore's private size, the window's size) and are
+filtered by it, so that flushes of a 1920x1080 store count as the audience window's and all others as the
+operator's. Besides ours/floor (and ours/before) the report gives the ratio of the medians
+ours_audience/ours for every figure and the ratios of single rounds; a median of ours_audience/ours of at
+most 1.6 is the target for the CPU of program and X server while spinning, and at most one repaint per
+display frame (60/s, with 5 % to spare) in each window. Without --audience the display is one screen of
+1280x1024 as before. Not with --floor-only, --long-idle or --accessibility.
+
 Needs: Xvfb, xdotool, perf (linux-perf) and root for the uprobes (tracefs); for --accessibility also
-dbus-run-session, at-spi2-core and python3-pyatspi. Without root or perf the tick rates and repaints are
-left out and everything else is still measured. Prints min/median/max for each program and each figure,
-and the ratio of the medians ours/floor, with the targets for the figures that have one; with
---accessibility also the ratio ours_at/ours; with --before also the ratio ours/before.
+dbus-run-session, at-spi2-core and python3-pyatspi; for --audience also xrandr. Without root or perf the
+tick rates and repaints are left out and everything else is still measured. Prints min/median/max for each
+program and each figure, and the ratio of the medians ours/floor, with the targets for the figures that
+have one; with --accessibility also the ratio ours_at/ours; with --before also the ratio ours/before; with
+--audience also the ratio ours_audience/ours.
 """
 
 import argparse
@@ -230,6 +252,21 @@ class XInput:
         self.x.XCloseDisplay(self.display)
 
 
+# The titles of the operator's window and of the audience window.
+OPERATOR_TITLE = "Tapsola"
+AUDIENCE_TITLE = "Tapsola – yleisönäkymä"
+# With --audience, the two RandR monitors of the one X screen (WIDTH, HEIGHT, X, Y), and the screen's size.
+LAPTOP = (1366, 768, 0, 0)
+PROJECTOR = (1920, 1080, 1366, 0)
+TWO_SCREENS_SIZE = "3286x1080"
+# Flushes of a backing store of the projector's size are the audience window's (full screen there); the
+# operator's window is smaller than the laptop's screen. QBackingStore::flush(this, ...): this is in %di;
+# its d_ptr is the first member, and QBackingStorePrivate's size (QSize: width, height) is at 32 in Qt 6
+# (as QBackingStore::size() reads it).
+STORE_SIZE = "w=+32(+0(%di)):s32 h=+36(+0(%di)):s32"
+IS_AUDIENCE_STORE = f"w == {PROJECTOR[0]} && h == {PROJECTOR[1]}"
+IS_OPERATOR_STORE = f"w != {PROJECTOR[0]} || h != {PROJECTOR[1]}"
+
 # Places in the window, in pixels: the controls whose look a measured input changes.
 LBLNRO_0 = (8, 48, 33, 17)       # the number " 1." of the first slot; turns yellow when clicked
 CMDSTOP = (176, 16, 161, 25)     # shown by Alt+A, hidden by Alt+P
@@ -377,8 +414,9 @@ class Uprobes:
             subprocess.run(["mount", "-t", "tracefs", "nodev", str(TRACEFS)], capture_output=True)
         self.usable = self.usable and (TRACEFS / "uprobe_events").exists()
 
-    def add(self, name, binary, function):
-        """Event name for perf, or None when the function is not there to probe."""
+    def add(self, name, binary, function, fetch=""):
+        """Event name for perf, or None when the function is not there to probe. fetch: the values the
+        probe records at each call, in uprobe_events' syntax (name=FETCHARG:TYPE ...), to filter on."""
         if not self.usable or binary is None:
             return None
         offset = symbol_offset(binary, function)
@@ -386,7 +424,7 @@ class Uprobes:
             return None
         self.names.append(name)
         self.remove(name)  # left over from an interrupted run
-        write_probe(f"p:{PROBE_GROUP}/{name} {Path(binary).resolve()}:{offset:#x}\n")
+        write_probe(f"p:{PROBE_GROUP}/{name} {Path(binary).resolve()}:{offset:#x}{' ' + fetch if fetch else ''}\n")
         return f"{PROBE_GROUP}:{name}"
 
     @staticmethod
@@ -402,11 +440,17 @@ class Uprobes:
         self.names = []
 
     @staticmethod
-    def count(pid, events, seconds):
-        """Calls per second of each event in the process over the span."""
+    def count(pid, events, seconds, filters=None):
+        """Calls per second of each event in the process over the span; filters: for some events, a filter
+        on the values their probe records (perf's --filter), so that only the calls it passes count."""
         if not events:
             return {}
-        cmd = ["perf", "stat", "-x", ",", "-e", ",".join(events), "-p", str(pid), "--", "sleep", str(seconds)]
+        selection = ["-e", ",".join(events)]
+        if filters:
+            selection = []
+            for event in events:
+                selection += ["-e", event] + (["--filter", filters[event]] if event in filters else [])
+        cmd = ["perf", "stat", "-x", ",", *selection, "-p", str(pid), "--", "sleep", str(seconds)]
         result = subprocess.run(cmd, capture_output=True, text=True)
         rates = {}
         for line in result.stderr.splitlines():
@@ -423,7 +467,12 @@ def xdotool(env, *args):
 
 
 def probe_events(program):
-    return [e for e in (program["tmr1"], program["tmr2"], program.get("flush")) if e]
+    per_window = [e for e, _ in program.get("per_window", {}).values()]
+    return [e for e in (program["tmr1"], program["tmr2"], program.get("flush"), *per_window) if e]
+
+
+def probe_filters(program):
+    return {e: f for e, f in program.get("per_window", {}).values() if e}
 
 
 def tick_rates(program, counted):
@@ -439,6 +488,9 @@ def tick_rates(program, counted):
             rates["tmr1"] -= rates.get("tmr2", 0.0)
     if program.get("flush") in counted:
         rates["repaints"] = counted[program["flush"]]
+    for what, (event, _) in program.get("per_window", {}).items():
+        if event in counted:
+            rates[what] = counted[event]
     return rates
 
 
@@ -449,20 +501,49 @@ def measure_span(figures, prefix, program, pid, xserver_pid, args, listening=Non
     before = snapshot(pid, xserver_pid, side)
     time.sleep(args.span)
     figures.update(span_figures(before, snapshot(pid, xserver_pid, side), prefix))
-    rates = tick_rates(program, Uprobes.count(pid, probe_events(program), args.rate_span))
+    rates = tick_rates(program, Uprobes.count(pid, probe_events(program), args.rate_span, probe_filters(program)))
     for what, rate in rates.items():
         figures[f"{prefix}_{what}_hz"] = rate
     if listening:
         figures.setdefault("span_times", {})[prefix] = (before["t"], time.monotonic())
 
 
-def launch(program, env, watcher):
+def launch(program, env, watcher, audience=None):
+    """The process, the time to its first window being mapped (ms) and the operator's window. With the
+    audience window ("audience" in the program), the time to the second window being mapped and its id
+    go into the dict `audience`."""
     watcher.drain()
     start = time.monotonic()
-    proc = subprocess.Popen([program["path"]], env={**env, **program.get("env", {})}, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen([program["path"], *program.get("args", [])], env={**env, **program.get("env", {})},
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     mapped, window = watcher.wait_map(start + 20)
+    if program.get("audience") and mapped is not None:
+        # The second window; the operator's is the one titled "Tapsola", whichever was mapped first.
+        second, other = watcher.wait_map(start + 20)
+        audience = {} if audience is None else audience
+        audience["map_ms"] = None if second is None else 1000.0 * (second - start)
+        audience["window"] = other
+        if other is not None and window_name(env, window) != OPERATOR_TITLE:
+            window, audience["window"] = other, window
     return proc, (None if mapped is None else 1000.0 * (mapped - start)), window
+
+
+def window_name(env, window):
+    result = subprocess.run(["xdotool", "getwindowname", str(window)], env=env, capture_output=True, text=True)
+    return result.stdout.rstrip("\n")
+
+
+def window_geometry(env, window):
+    """WIDTHxHEIGHT+X+Y of a window, in root coordinates (there is no window manager to frame it)."""
+    result = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)], env=env, capture_output=True,
+                            text=True)
+    g = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
+    return f"{g.get('WIDTH')}x{g.get('HEIGHT')}+{g.get('X')}+{g.get('Y')}"
+
+
+def focused_window(env):
+    result = subprocess.run(["xdotool", "getwindowfocus"], env=env, capture_output=True, text=True)
+    return int(result.stdout) if result.stdout.strip().isdigit() else None
 
 
 def stop(proc):
@@ -489,11 +570,26 @@ def measure(program, env, watcher, xin, xserver_pid, args, listening=None):
     figures = {}
     if listening:
         listening.set_enabled(program.get("at", False))
-    proc, map_ms, window = launch(program, env, watcher)
+    audience = {}
+    proc, map_ms, window = launch(program, env, watcher, audience)
     try:
         if map_ms is None:
             return {"error": "window never mapped"}
         figures["map_ms"] = map_ms
+        if program.get("audience"):
+            if audience["map_ms"] is None:
+                return {"error": "the audience window never mapped"}
+            figures["audience_map_ms"] = audience["map_ms"]
+            geometry = window_geometry(env, audience["window"])
+            name = window_name(env, audience["window"])
+            figures["audience_on_projector"] = int(geometry == "{}x{}+{}+{}".format(*PROJECTOR)
+                                                   and name == AUDIENCE_TITLE)
+            figures["audience_geometry"] = geometry
+            if not figures["audience_on_projector"]:
+                print(f"WARNING: {program['name']}'s second window is {name!r} at {geometry}, not the audience "
+                      "window full screen on the projector", flush=True)
+        if args.audience:
+            figures["operator_geometry"] = window_geometry(env, window)
 
         time.sleep(args.settle)
         measure_span(figures, "setup", program, proc.pid, xserver_pid, args, listening)
@@ -502,6 +598,8 @@ def measure(program, env, watcher, xin, xserver_pid, args, listening=None):
         xdotool(env, "windowfocus", "--sync", str(window))
         xin.alt_key("j")
         time.sleep(args.settle)
+        # Where the keys go: the operator's window must still have the input focus after them.
+        focus = [focused_window(env)] if args.audience else []
         measure_span(figures, "board", program, proc.pid, xserver_pid, args, listening)
 
         latency = slot_click_latency(xin, window)
@@ -513,6 +611,9 @@ def measure(program, env, watcher, xin, xserver_pid, args, listening=None):
             figures["alt_a_ms"] = latency
         time.sleep(args.settle)
         measure_span(figures, "spin", program, proc.pid, xserver_pid, args, listening)
+        if args.audience:
+            focus.append(focused_window(env))
+            figures["keys_to_operator"] = int(all(f == window for f in focus))
         latency = xin.latency_ms(window, CMDSTOP, lambda: xin.alt_key("p"), shows=stop_hidden)
         if latency is not None:
             figures["alt_p_ms"] = latency
@@ -630,6 +731,22 @@ HEARD_ROWS = [
 ]
 
 
+# Only with --audience: the audience window's own figures, repaints by window, and where the keys went.
+AUDIENCE_ROWS = [
+    ("audience_map_ms", "time to audience window mapped (ms)", None),
+    ("audience_on_projector", "audience window full screen on projector (1 = yes)", None),
+    ("keys_to_operator", "operator's window kept the input focus (1 = yes)", None),
+    ("setup_repaints_operator_hz", "Setup: repaints/s, operator's window", None),
+    ("setup_repaints_audience_hz", "Setup: repaints/s, audience window", None),
+    ("board_repaints_operator_hz", "board open: repaints/s, operator's window", None),
+    ("board_repaints_audience_hz", "board open: repaints/s, audience window", None),
+    ("spin_repaints_operator_hz", "spinning: repaints/s, operator's window", ("value", 60 * 1.05)),
+    ("spin_repaints_audience_hz", "spinning: repaints/s, audience window", ("value", 60 * 1.05)),
+]
+# The targets of ours_audience: against ours ("ratio"), or its own median ("value").
+AUDIENCE_TARGETS = {"spin_total_cpu_pct": ("ratio", 1.6)}
+
+
 def verdict(target, ratio, ours):
     if target is None:
         return ""
@@ -730,6 +847,54 @@ def markdown_accessibility(results):
     return "\n".join(lines)
 
 
+def report_audience(results, text, table):
+    """After the report of ours, the floor and before: ours against ours_audience for every figure, with
+    the medians' ratio ours_audience/ours, the ratios of single rounds and the targets of ours_audience."""
+    names = [n for n in ("ours", "ours_audience", "before") if n in results]
+    out = [text, "", "# ours with its audience window (ours_audience) against ours"]
+    out.append(f"{'figure':50} {'ours min/med/max':>26} {'ours_audience min/med/max':>26} {'aud/ours med':>12} "
+               f"{'aud/ours per round':>24} {'before med':>10}  target")
+    for key, label, target in ROWS + AUDIENCE_ROWS:
+        per = {n: [r[key] for r in results[n] if key in r] for n in names}
+        if not any(per.values()):
+            continue
+        ratio, per_round = medians_ratio(results, "ours_audience", "ours", key)
+        target = AUDIENCE_TARGETS.get(key, target if (key, label, target) in AUDIENCE_ROWS else None)
+        check = ""
+        if target is not None:
+            kind, limit = target
+            value = ratio if kind == "ratio" else (statistics.median(per["ours_audience"])
+                                                   if per["ours_audience"] else None)
+            if value is not None:
+                what = "ours_audience/ours" if kind == "ratio" else "ours_audience"
+                check = f"{what} <= {limit:.3g}: {'met' if value <= limit else 'MISSED'}"
+        before = fmt((statistics.median(per["before"]),)) if per.get("before") else "-"
+        out.append(f"{label:50} {fmt(summary(per['ours'])):>26} {fmt(summary(per['ours_audience'])):>26} "
+                   + (f"{ratio:12.3f}" if ratio is not None else f"{'-':>12}")
+                   + f" {fmt(per_round):>24} {before:>10}  {check}")
+        row = table.setdefault(key, {})
+        row.update({n: summary(per[n]) for n in names})
+        row["ratio_audience"] = ratio
+        row["ratio_audience_per_round"] = per_round
+    return "\n".join(out), table
+
+
+def markdown_audience(results):
+    """The figures of a run with --audience as a Markdown table body: ours, ours_audience, before (min /
+    median / max), ours_audience/ours and ours/before by the medians, with the ratios of single rounds."""
+    lines = []
+    for key, label, _ in ROWS + AUDIENCE_ROWS:
+        per = {n: [r[key] for r in results.get(n, []) if key in r] for n in ("ours", "ours_audience", "before")}
+        if not any(per.values()):
+            continue
+        cells = [label] + [fmt(summary(per[n])).replace("/", " / ") if per[n] else "-" for n in per]
+        for a, b in (("ours_audience", "ours"), ("ours", "before")):
+            ratio, per_round = medians_ratio(results, a, b, key) if b in results else (None, None)
+            cells.append(f"{ratio:.3f} ({per_round[0]:.2f}–{per_round[2]:.2f})" if ratio is not None else "-")
+        lines.append("| " + " | ".join(cells) + " |")
+    return "\n".join(lines)
+
+
 # Where the columns of ours/before begin: after the longest verdict of ours/floor.
 VERDICT_END = 44 + 2 * 27 + 10 + 25 + 1 + 26
 
@@ -796,13 +961,18 @@ def free_display():
 
 class VirtualDisplay:
     """A private Xvfb and runtime folder for one run: its name, the environment for the programs, a map
-    watcher and an input connection; everything is stopped and removed on leaving."""
+    watcher and an input connection; everything is stopped and removed on leaving. With two_screens, one
+    X screen with two RandR monitors, a laptop's and a projector's (LAPTOP, PROJECTOR)."""
+
+    def __init__(self, two_screens=False):
+        self.two_screens = two_screens
 
     def __enter__(self):
         self.name = free_display()
         self.runtime = tempfile.mkdtemp(prefix="tapsola-bench-")
         os.chmod(self.runtime, 0o700)
-        self.xvfb = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        size, more = (TWO_SCREENS_SIZE, ["-noreset"]) if self.two_screens else ("1280x1024", [])
+        self.xvfb = subprocess.Popen(["Xvfb", self.name, "-screen", "0", f"{size}x24", "-nolisten", "tcp", *more],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.watcher = self.xin = None
         try:
@@ -812,12 +982,30 @@ class VirtualDisplay:
                 time.sleep(0.05)
             self.env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
             self.env.update(DISPLAY=self.name, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.runtime)
+            if self.two_screens:
+                self.set_monitors()
             self.watcher = MapWatcher(self.name)
             self.xin = XInput(self.name)
         except BaseException:
             self.__exit__(None, None, None)
             raise
         return self
+
+    def set_monitors(self):
+        """The laptop's monitor (primary: the name's leading *) takes Xvfb's one output, the projector's
+        none; their sizes in mm give 96 dpi. Without -noreset Xvfb would drop them as xrandr leaves."""
+        def xrandr(*a):
+            return subprocess.run(["xrandr", *a], env=self.env, capture_output=True, text=True, check=True).stdout
+        outputs = [line.split()[0] for line in xrandr().splitlines() if " connected" in line]
+        mm = lambda pixels: round(pixels * 25.4 / 96)  # noqa: E731
+        for name, (w, h, x, y), output in (("*laptop", LAPTOP, outputs[0] if outputs else "none"),
+                                           ("projector", PROJECTOR, "none")):
+            xrandr("--setmonitor", name, f"{w}/{mm(w)}x{h}/{mm(h)}+{x}+{y}", output)
+        listed = xrandr("--listmonitors")
+        found = sorted(re.findall(r"(\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+)", listed))
+        expected = sorted(tuple(str(v) for v in m) for m in (LAPTOP, PROJECTOR))
+        if found != expected:
+            raise RuntimeError(f"the two monitors are not as set: {listed}")
 
     def __exit__(self, *_):
         if self.watcher:
@@ -961,11 +1149,15 @@ def main():
                     help="only the program: idle this long with the board open, then the first click's latency")
     ap.add_argument("--accessibility", action="store_true",
                     help="also measure ours with a screen reader listening (ours_at), in a private D-Bus session")
+    ap.add_argument("--audience", action="store_true",
+                    help="also measure ours started with --audience (ours_audience), on a display with two screens")
     args = ap.parse_args()
     if args.markdown:
         rounds = json.loads(Path(args.markdown).read_text())["rounds"]
         if "ours_at" in rounds:
             print(markdown_accessibility(rounds))
+        elif "ours_audience" in rounds:
+            print(markdown_audience(rounds))
         elif "before" in rounds:
             print(markdown_before(rounds))
         else:
@@ -975,10 +1167,13 @@ def main():
         sys.exit("--accessibility measures ours: not with --floor-only or --long-idle")
     if args.before and (args.floor_only or args.long_idle or args.accessibility):
         sys.exit("--before compares ours with another build: not with --floor-only, --long-idle or --accessibility")
+    if args.audience and (args.floor_only or args.long_idle or args.accessibility):
+        sys.exit("--audience measures ours with and without its audience window: not with --floor-only, "
+                 "--long-idle or --accessibility")
     if args.accessibility and not os.environ.get(IN_BUS):
         sys.exit(run_in_private_bus())
 
-    for tool in ("Xvfb", "xdotool", "nm", "readelf"):
+    for tool in ("Xvfb", "xdotool", "nm", "readelf", *(("xrandr",) if args.audience else ())):
         if shutil.which(tool) is None:
             sys.exit(f"missing tool: {tool}")
 
@@ -1003,12 +1198,16 @@ def main():
             sys.exit("missing: python3-pyatspi (apt-get install -y --no-install-recommends python3-pyatspi)")
         if shutil.which("dbus-send") is None:
             sys.exit("missing tool: dbus-send (package dbus-bin)")
+    if args.audience:
+        # The same binary as ours, the same probes, started with --audience. Next to ours, so that ours and
+        # ours_audience run one after the other in each round, in turn first.
+        programs.insert(1, {**programs[0], "name": "ours_audience", "args": ["--audience"], "audience": True})
     for p in programs:
         if not os.access(p["path"], os.X_OK):
             sys.exit(f"not built: {p['path']}")
 
     probes = Uprobes()
-    with VirtualDisplay() as screen, contextlib.ExitStack() as cleanup:
+    with VirtualDisplay(two_screens=args.audience) as screen, contextlib.ExitStack() as cleanup:
         cleanup.callback(probes.remove_all)
         listening = cleanup.enter_context(Listening(python)) if args.accessibility else None
         if listening:
@@ -1024,9 +1223,19 @@ def main():
 
         # Every painted batch of a window ends in one flush of its backing store, in both programs.
         flush = probes.add("qt_flush", qt_gui_library(programs[0]["path"]), "QBackingStore::flush")
+        per_window = {}
+        if args.audience:
+            # The same function, counted apart by the size of the backing store that it flushes.
+            per_window = {
+                "repaints_operator": (probes.add("qt_flush_operator", qt_gui_library(programs[0]["path"]),
+                                                 "QBackingStore::flush", STORE_SIZE), IS_OPERATOR_STORE),
+                "repaints_audience": (probes.add("qt_flush_audience", qt_gui_library(programs[0]["path"]),
+                                                 "QBackingStore::flush", STORE_SIZE), IS_AUDIENCE_STORE),
+            }
         for p in programs:
             p["flush"] = flush
-            if p["name"] == "ours_at":
+            p["per_window"] = per_window
+            if p["name"] in ("ours_at", "ours_audience"):
                 p["tmr1"], p["tmr2"] = programs[0]["tmr1"], programs[0]["tmr2"]
                 continue
             p["tmr1"] = probes.add(f"{p['name']}_tmr1", p["path"], p["funcs"][0])
@@ -1052,6 +1261,13 @@ def main():
                          f"{figures['launch_events']}, Alt+J {figures['opening_events']}, click and Alt+A "
                          f"{figures['starting_events']}, Alt+P {figures['stopping_events']}"
                          if listening else "")
+                if args.audience:
+                    heard = (f", spin repaints/s operator's {figures.get('spin_repaints_operator_hz', float('nan')):.0f} "
+                             f"audience's {figures.get('spin_repaints_audience_hz', float('nan')):.0f}, operator's "
+                             f"window {figures['operator_geometry']}, keys to it {figures['keys_to_operator']}")
+                    if p.get("audience"):
+                        heard += (f", audience window mapped {figures['audience_map_ms']:.0f} ms at "
+                                  f"{figures['audience_geometry']}")
                 print(f"round {rnd + 1} {p['name']:5}: map {figures['map_ms']:.0f} ms, "
                       f"board {figures['board_total_cpu_pct']:.2f}% {figures['board_wakeups_per_s']:.0f}/s, "
                       f"spin {figures['spin_total_cpu_pct']:.2f}% {figures.get('spin_repaints_hz', float('nan')):.0f} "
@@ -1064,7 +1280,12 @@ def main():
                     if f"{span}_event_kinds" in figures:
                         print(f"  {span}: heard {figures[f'{span}_event_kinds']}", flush=True)
         names = [p["name"] for p in programs]
-        text, table = report_accessibility(results, names) if listening else report(results, names)
+        if listening:
+            text, table = report_accessibility(results, names)
+        else:
+            text, table = report(results, [n for n in names if n != "ours_audience"])
+        if args.audience:
+            text, table = report_audience(results, text, table)
         print(f"# load after the run {os.getloadavg()[0]:.2f}")
         print(text)
         if args.json:
