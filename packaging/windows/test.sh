@@ -122,6 +122,9 @@ suiteWinePath() {
 }
 runWindowSuite() {
     local test=$1 platform=${2:-offscreen} fonts="$tmp/fonts"
+    # Qt splits the platform's options at colons, so a file it names is given relative to the folder the
+    # test runs in, never with a drive letter.
+    [ -z "${3:-}" ] || cd "$3"
     if [ ! -d "$fonts" ]; then
         mkdir -p "$fonts"
         find /usr/share/wine/fonts /usr/share/fonts/truetype -iname '*.ttf' -exec ln -sf {} "$fonts/" \;
@@ -138,8 +141,8 @@ for test in shell_test random_window_test view_test; do
     step "wine-$test" runWindowSuite "$test" || true
 done
 # The audience window on a laptop's screen and a projector's, which the test unplugs and plugs in again.
-step wine-audience_test runWindowSuite audience_test \
-    "offscreen:configfile=$(winPath "$root/tests/window/screens-laptop-projector.json")" || true
+step wine-audience_test runWindowSuite audience_test offscreen:configfile=screens-laptop-projector.json \
+    "$root/tests/window" || true
 
 # --- a virtual X display for the real Windows platform plugin ---
 # Wine's desktop process, started by the suite without a display, would serve the next programs too and
