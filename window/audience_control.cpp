@@ -33,7 +33,7 @@ AudienceControl::AudienceControl(Session& session, QWidget& operatorWindow)
 AudienceControl::~AudienceControl()
 {
     close();
-    for (const QPointer<AudienceWindow>& w : closed_)
+    for (const QPointer<AudienceWindow>& w : made_)
         delete w.data();
 }
 
@@ -59,8 +59,8 @@ void AudienceControl::open()
     QWindow* had = QGuiApplication::focusWindow();
     window_ = new AudienceWindow(session_);
     AudienceWindow* w = window_;
-    closed_.emplace_back(w);
-    std::erase_if(closed_, [](const QPointer<AudienceWindow>& p) { return p == nullptr; });
+    made_.emplace_back(w);
+    std::erase_if(made_, [](const QPointer<AudienceWindow>& p) { return p == nullptr; });
     // Closed by its own close button too.
     connect(w, &AudienceWindow::closed, this, [this, w] {
         if (window_ == w)

@@ -50,8 +50,9 @@ private:
     QMetaObject::Connection focusGuard_;
     QMetaObject::Connection screenSize_; // the full screen follows its screen's size
     QTimer* guardTime_;
-    // Closed windows wait for their deletion; what is left of them goes with this.
-    std::vector<QPointer<AudienceWindow>> closed_;
+    // Every audience window made that still exists: a closed one waits for its deletion, and what is left of
+    // them goes with this.
+    std::vector<QPointer<AudienceWindow>> made_;
 };
 
 } // namespace tapsola
