@@ -28,7 +28,10 @@ using layout::ControlKind;
 
 OperatorWindow::OperatorWindow(Session& session) : session_(session), view_(*this, [this] { place(); })
 {
+    // Both before the window's first change, which Qt (6.8 with a screen reader listening) may already
+    // describe: the factory then knows this window as one it presents.
     installAccessibleFactory();
+    accessible_ = std::make_unique<AccessibleView>(*this);
     const layout::WindowDesign& w = layout::windowDesign();
     setObjectName(qt::text(w.name));
     setWindowTitle(qt::text(w.caption));
@@ -39,8 +42,6 @@ OperatorWindow::OperatorWindow(Session& session) : session_(session), view_(*thi
     setPalette(palette);
     setAutoFillBackground(true);
     resize(view_.placement().clientSize());
-
-    accessible_ = std::make_unique<AccessibleView>(*this);
 
     buildWidgets();
     place();
