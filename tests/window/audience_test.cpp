@@ -213,6 +213,9 @@ private slots:
 
     void shiftF5MovesItFullScreenToTheNextScreen()
     {
+        // Qt asks the compositor for the output; Debian 13's Weston did not always grant it in these tests.
+        if (QGuiApplication::platformName() == QLatin1String("wayland"))
+            QSKIP("on Wayland the compositor decides which output a window is on; Shift+F5 can only ask");
         OpenWindow shell = openWindow(Time::Manual);
         QScreen* mine = shell->screen();
         QScreen* other = otherScreen(*shell);
