@@ -334,9 +334,11 @@ private slots:
             advanceClock(*shell, shell->session().frameInterval());
             settle();
         }
-        // One more for a late repaint of the window's own (the compositor's activation, say).
-        QVERIFY2(room.passes >= frames / 2 && room.passes <= frames + 1, qPrintable(QString::number(room.passes)));
-        QVERIFY2(operatorPasses.passes <= frames + 1, qPrintable(QString::number(operatorPasses.passes)));
+        // One more for a late repaint of the window's own; on Wayland a few, since the compositor moves the
+        // keyboard between the windows as it pleases and each window repaints in its new active look.
+        const int spare = QGuiApplication::platformName() == QLatin1String("wayland") ? 3 : 1;
+        QVERIFY2(room.passes >= frames / 2 && room.passes <= frames + spare, qPrintable(QString::number(room.passes)));
+        QVERIFY2(operatorPasses.passes <= frames + spare, qPrintable(QString::number(operatorPasses.passes)));
     }
 
     void clicksAndKeysInItChangeNothing()
