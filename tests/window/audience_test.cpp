@@ -45,6 +45,18 @@ void setScreens(const QJsonArray& screens)
     set(config, native);
 }
 
+void chooseCount(OperatorWindow& shell, int players);
+
+// The board open at 100 players and the audience window shown; nullptr if it did not show.
+AudienceWindow* openOnFullBoard(OperatorWindow& shell)
+{
+    chooseCount(shell, 100);
+    openBoard(shell);
+    shell.audience().open();
+    AudienceWindow* audience = shell.audience().window();
+    return audience != nullptr && QTest::qWaitForWindowExposed(audience) ? audience : nullptr;
+}
+
 bool offscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
 // The screen the audience window should take: the other one.
@@ -240,11 +252,8 @@ private slots:
         if (!offscreen())
             QSKIP("the screens are changed through the offscreen platform");
         OpenWindow shell = openWindow(Time::Manual);
-        chooseCount(*shell, 100);
-        openBoard(*shell);
-        shell->audience().open();
-        AudienceWindow* audience = shell->audience().window();
-        QVERIFY(QTest::qWaitForWindowExposed(audience));
+        AudienceWindow* audience = openOnFullBoard(*shell);
+        QVERIFY(audience != nullptr);
         QCOMPARE(audience->arrangement().columns, 5);
         for (const auto& [width, height] : {std::pair{1280, 720}, {1080, 1920}, {3840, 2160}}) {
             setScreens({laptop, screenConfig(QStringLiteral("projector"), 1366, width, height)});
@@ -319,11 +328,8 @@ private slots:
     void paintsOncePerFrameWhileSpinning()
     {
         OpenWindow shell = openWindow(Time::Manual);
-        chooseCount(*shell, 100);
-        openBoard(*shell);
-        shell->audience().open();
-        AudienceWindow* audience = shell->audience().window();
-        QVERIFY(QTest::qWaitForWindowExposed(audience));
+        AudienceWindow* audience = openOnFullBoard(*shell);
+        QVERIFY(audience != nullptr);
         QVERIFY(operatorHasFocus(*shell));
         clickControl(*shell, {Control::Cmdstart});
         settle();
