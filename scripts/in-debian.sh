@@ -10,7 +10,7 @@
 # same mirrors, with this release's name changed to SUITE. Two layers are cached in /var/cache/tapsola-debian/,
 # each keyed by what it was made from: the base system (suite, sources, architecture) and that system with the
 # project's build packages installed by scripts/setup.sh (the base's key, the package list and the set-up
-# script). Fails, and says where, if a system cannot be laid.
+# script); beside them the suite's compiler cache. Fails, and says where, if a system cannot be laid.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -ge 1 ] || { echo "usage: $0 SUITE [COMMAND...]" >&2; exit 2; }
@@ -110,6 +110,10 @@ say "unpacking Debian $suite with the build packages..."
 mkdir "$system"
 tar -xf "$ready" -C "$system" || fail "could not unpack $ready"
 mount_system
+# The compiler cache of builds in this suite outlives the system, as on a machine that builds again.
+mkdir -p "$cache/ccache-$suite" "$system/root/.cache/ccache"
+mount --bind "$cache/ccache-$suite" "$system/root/.cache/ccache" || fail "could not mount the compiler cache"
+mounted=("$system/root/.cache/ccache" "${mounted[@]}")
 git clone -q "$root" "$system/root/project" || fail "could not clone $root"
 say "running in Debian $suite: $*"
 status=0
