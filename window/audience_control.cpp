@@ -151,16 +151,18 @@ void AudienceControl::showBeside()
         if (side.width() >= leastWidth && side.height() >= leastHeight && area(side) > area(room))
             room = side;
     window_->setScreen(screen);
+    // The frame comes on top of the client area.
+    const QMargins frame = operator_.isVisible() ? QMargins(operator_.geometry().left() - taken.left(),
+                                                             operator_.geometry().top() - taken.top(),
+                                                             taken.right() - operator_.geometry().right(),
+                                                             taken.bottom() - operator_.geometry().bottom())
+                                                 : QMargins();
     if (room.isValid()) {
-        // The frame comes on top of the client area.
-        const QMargins frame = operator_.isVisible() ? QMargins(operator_.geometry().left() - taken.left(),
-                                                                 operator_.geometry().top() - taken.top(),
-                                                                 taken.right() - operator_.geometry().right(),
-                                                                 taken.bottom() - operator_.geometry().bottom())
-                                                     : QMargins();
         window_->setGeometry(room.marginsRemoved(frame));
     } else {
-        window_->move(free.topLeft());
+        // Never larger than the screen: a small one at a large scale factor has fewer pixels than the window.
+        const QRect inside = free.marginsRemoved(frame);
+        window_->setGeometry(QRect(inside.topLeft(), window_->size().boundedTo(inside.size())));
     }
     window_->show();
 }

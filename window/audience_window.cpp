@@ -21,7 +21,7 @@ constexpr double titleHeight = 0.4;
 } // namespace
 
 AudienceWindow::AudienceWindow(Session& session)
-    : QWidget(nullptr), session_(session), title_(nullptr)
+    : QWidget(nullptr), session_(session), title_(nullptr), board_(nullptr)
 {
     // Before anything in it exists, which Qt might describe.
     keepFromAssistiveTechnology(*this);
@@ -41,8 +41,7 @@ AudienceWindow::AudienceWindow(Session& session)
     setFont(designFont(w.font));
 
     // The title over the board's panel, which comes first.
-    board_ = std::make_unique<BoardView>(*this, nullptr, false);
-    board_->build();
+    board_ = new AudienceBoard(this);
     const layout::ControlDesign& ots = layout::controlDesign({Control::Lblots});
     title_ = new QLabel(qt::text(ots.caption), this);
     title_->setObjectName(QStringLiteral("title"));
@@ -66,7 +65,7 @@ void AudienceWindow::layOut(const WindowModel& m)
 {
     const bool setup = phaseOf(m) == Phase::Setup;
     title_->setVisible(setup);
-    board_->panel()->setVisible(!setup);
+    board_->setVisible(!setup);
     if (setup) {
         arranged_ = {};
         arranged_.count = 0;
@@ -82,7 +81,6 @@ void AudienceWindow::layOut(const WindowModel& m)
     }
     arranged_ = arrangement::arrange(m.playerCount, width(), height());
     board_->arrange(arranged_, m);
-    board_->showModel(m);
 }
 
 void AudienceWindow::mirror(const WindowModel& m, const Changes& changes, const Operation& op)
@@ -95,10 +93,7 @@ void AudienceWindow::mirror(const WindowModel& m, const Changes& changes, const 
             return;
         }
     }
-    changes.forEach([&](const Change& c) {
-        if (BoardView::holds(c.ref))
-            board_->apply(c, m);
-    });
+    changes.forEach([&](const Change& c) { board_->apply(c, m); });
 }
 
 void AudienceWindow::setFullScreen(bool on)

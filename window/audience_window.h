@@ -1,12 +1,10 @@
 #pragma once
 
 #include "arrangement.h"
-#include "board_view.h"
+#include "audience_board.h"
 #include "session.h"
 
 #include <QWidget>
-
-#include <memory>
 
 class QLabel;
 
@@ -27,7 +25,7 @@ public:
     void mirror(const WindowModel& m, const Changes& changes, const Operation& op) override;
     void showBatch() override { board_->showColours(); }
 
-    const BoardView& board() const { return *board_; }
+    const AudienceBoard& board() const { return *board_; }
     const QLabel* title() const { return title_; }
     // The arrangement of the board as shown; its count is 0 while the title is shown.
     const arrangement::Arrangement& arrangement() const { return arranged_; }
@@ -51,7 +49,7 @@ private:
     Session& session_;
     bool viewing_ = true;
     QLabel* title_;
-    std::unique_ptr<BoardView> board_;
+    AudienceBoard* board_;
     arrangement::Arrangement arranged_;
 };
 

@@ -8,8 +8,8 @@ namespace tapsola {
 
 using layout::ControlDesign;
 
-BoardView::BoardView(QWidget& parent, std::function<void(ControlRef)> onClick, bool greys)
-    : panel_(new QWidget(&parent)), onClick_(std::move(onClick)), greys_(greys)
+BoardView::BoardView(QWidget& parent, std::function<void(ControlRef)> onClick)
+    : panel_(new QWidget(&parent)), onClick_(std::move(onClick))
 {
     panel_->setObjectName(QStringLiteral("board"));
 }
@@ -55,7 +55,7 @@ void BoardView::build()
         label->setBackgroundRole(qt::slotRole(Colour::ButtonFace));
         if (d.border == layout::Border::Single)
             label->setFrameStyle(QFrame::Box | QFrame::Plain);
-        label->setEnabled(d.enabled || !greys_);
+        label->setEnabled(d.enabled);
         label->setVisible(d.visible);
     }
 }
@@ -111,68 +111,6 @@ void BoardView::place(const Placement& p, const WindowModel& m)
             showCaption(Lblnimi(i), m);
 }
 
-void BoardView::arrange(const arrangement::Arrangement& a, const WindowModel& m)
-{
-    const arrangement::Rect b = a.board();
-    panel_->setGeometry(b.x, b.y, b.width, b.height);
-    // The lines are the panel showing between the cells.
-    QPalette palette = panel_->palette();
-    for (QPalette::ColorGroup g : qt::allGroups)
-        palette.setColor(g, QPalette::Window, qt::colour(layout::controlDesign({Control::Line1}).textColour));
-    panel_->setPalette(palette);
-    panel_->setAutoFillBackground(true);
-    for (QWidget* line : lines_)
-        line->hide();
-    if (emptyEnd_ == nullptr) {
-        // In the colour around the board, above the slots.
-        emptyEnd_ = new QWidget(panel_);
-        emptyEnd_->setObjectName(QStringLiteral("emptyEnd"));
-        emptyEnd_->setAutoFillBackground(true);
-        QPalette around = emptyEnd_->palette();
-        for (QPalette::ColorGroup g : qt::allGroups)
-            around.setColor(g, QPalette::Window, panel_->parentWidget()->palette().color(g, QPalette::Window));
-        emptyEnd_->setPalette(around);
-    }
-    const arrangement::Rect empty = a.emptyEnd();
-    emptyEnd_->setGeometry(empty.x - b.x, empty.y - b.y, empty.width, empty.height);
-    emptyEnd_->setVisible(empty.width > 0 && empty.height > 0);
-    inUse_ = a.count;
-    Placement p;
-    p.zoom = a.zoom();
-    for (int i = 0; i < slotCount; ++i) {
-        for (Control c : {Control::Lblnro, Control::Lblnimi}) {
-            const ControlRef r{c, static_cast<std::int16_t>(i)};
-            QWidget* w = widget(r);
-            if (i >= a.count) {
-                w->hide();
-                continue;
-            }
-            const arrangement::Rect cell = c == Control::Lblnro ? a.number(i) : a.name(i);
-            w->setGeometry(cell.x - b.x, cell.y - b.y, cell.width, cell.height);
-            w->setFont(p.font(layout::controlDesign(r).font));
-        }
-    }
-    for (int i = 0; i < a.count; ++i)
-        if (!m.controls.caption(Lblnimi(i)).empty())
-            showCaption(Lblnimi(i), m);
-}
-
-void BoardView::showModel(const WindowModel& m)
-{
-    const Controls& c = m.controls;
-    for (int i = 0; i < slotCount; ++i) {
-        for (ControlRef r : {Lblnro(i), Lblnimi(i)}) {
-            auto* label = static_cast<SlotLabel*>(widget(r));
-            label->setVisible(i < inUse_ && c.visible(r));
-            if (greys_)
-                label->setEnabled(c.enabled(r));
-            label->setBack(qt::slotRole(c.backColor(r)));
-            label->showBack();
-        }
-        showCaption(Lblnimi(i), m);
-    }
-}
-
 void BoardView::showCaption(ControlRef r, const WindowModel& m)
 {
     // Only what can be seen of a name is laid out and painted: a pasted name of a million characters then
@@ -200,11 +138,8 @@ void BoardView::apply(const Change& change, const WindowModel& m)
     const ControlRef r = change.ref;
     const Controls& c = m.controls;
     switch (change.property) {
-    case Property::Visible: widget(r)->setVisible(r.index < inUse_ && c.visible(r)); break;
-    case Property::Enabled:
-        if (greys_)
-            widget(r)->setEnabled(c.enabled(r));
-        break;
+    case Property::Visible: widget(r)->setVisible(c.visible(r)); break;
+    case Property::Enabled: widget(r)->setEnabled(c.enabled(r)); break;
     case Property::BackColor: {
         auto* label = static_cast<SlotLabel*>(widget(r));
         if (label->setBack(qt::slotRole(c.backColor(r))))

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "arrangement.h"
 #include "placement.h"
 #include "window_model.h"
 
@@ -18,10 +17,9 @@ namespace tapsola {
 
 class SlotLabel;
 
-// The board: the 200 slot labels and the 39 grid lines on one panel, in the slot palette, placed as the
-// design draws it at a view's placement, or arranged to fill a screen. Mirrors the board's changes and shows
-// the slot colours once per batch. Its labels take clicks only when given somewhere to send them, and grey
-// only where the view shows when they take clicks.
+// The board as the design draws it: the 200 slot labels and the 39 grid lines on one transparent panel,
+// in the slot palette, placed at a view's placement. Mirrors the board's changes and shows the slot colours
+// once per batch. Its labels take clicks only when given somewhere to send them.
 class BoardView {
 public:
     // The slot labels and the grid lines: the board, which most operations change as a whole.
@@ -30,9 +28,8 @@ public:
         return r.control == Control::Lblnro || r.control == Control::Lblnimi || r.control == Control::Line1;
     }
 
-    // Makes the panel as the next child of `parent` (stacked above the children before it). `greys`: the
-    // labels follow the model's Enabled, greyed while they take no clicks.
-    BoardView(QWidget& parent, std::function<void(ControlRef)> onClick, bool greys = true);
+    // Makes the panel as the next child of `parent` (stacked above the children before it).
+    BoardView(QWidget& parent, std::function<void(ControlRef)> onClick);
     // Builds the board's controls in their design state, bottom to top as the layout orders them. Apart
     // from the constructor, so that each control is known by widget() before its first change, when Qt
     // may already ask for its accessible interface.
@@ -45,11 +42,6 @@ public:
 
     // Places, sizes and fonts every control at `p`, and fits the shown names to their labels.
     void place(const Placement& p, const WindowModel& m);
-    // Lays the slots 0..count-1 out as `a` arranges them, the panel's own colour the lines between them,
-    // and fits the shown names to their labels. The grid lines and the slots not in use are not shown.
-    void arrange(const arrangement::Arrangement& a, const WindowModel& m);
-    // Shows the slots as the model has them now, colours included: for a view that starts mid-draw.
-    void showModel(const WindowModel& m);
 
     // Many slot labels shown at once (the restart) are shown with the board, hidden while they change: Qt
     // asks the display server where the pointer is for each widget shown on its own, one round trip each.
@@ -66,12 +58,9 @@ private:
 
     QWidget* panel_;
     std::function<void(ControlRef)> onClick_;
-    bool greys_;
-    int inUse_ = slotCount; // slots laid out; the rest are not shown
     std::array<QLabel*, slotCount> numbers_{};
     std::array<QLabel*, slotCount> names_{};
     std::array<QWidget*, lineCount> lines_{};
-    QWidget* emptyEnd_ = nullptr;           // over the arranged board's cells that no slot uses
     std::vector<SlotLabel*> coloursToShow_; // slot labels whose colour differs from the one shown
     bool hiddenForShows_ = false;
     // From this many slot labels shown in one batch, they are shown with the board.

@@ -117,20 +117,27 @@ bool tailKeepsLineFonts(QStringView text, qsizetype cut, const QRawFont& face)
 
 QString shownText(const QLabel& label, const QString& text)
 {
-    if (text.size() <= shortText || label.wordWrap() || label.textFormat() != Qt::PlainText ||
-        label.layoutDirection() != Qt::LeftToRight || !(label.alignment() & Qt::AlignLeft))
+    if (label.wordWrap() || label.textFormat() != Qt::PlainText || label.layoutDirection() != Qt::LeftToRight ||
+        !(label.alignment() & Qt::AlignLeft))
+        return text;
+    return shownText(text, label.font(), label.contentsRect().width());
+}
+
+QString shownText(const QString& text, const QFont& font, int width)
+{
+    if (text.size() <= shortText)
         return text;
     const qsizetype limit = cutLimit(text);
-    const QFontMetrics metrics = label.fontMetrics();
-    // Past the right edge by the label's width again and several lines' height: no glyph starting there
-    // reaches back into the label, however far it overhangs.
-    const int reach = 2 * label.contentsRect().width() + 8 * metrics.height();
+    const QFontMetrics metrics(font);
+    // Past the right edge by the line's width again and several lines' height: no glyph starting there
+    // reaches back into the line, however far it overhangs.
+    const int reach = 2 * width + 8 * metrics.height();
     for (qsizetype length = shortText; length < limit; length *= 2) {
         const qsizetype cut = graphemeBoundary(text, length);
         if (cut > limit)
             break;
         if (cut > 0 && metrics.horizontalAdvance(text.first(cut)) >= reach)
-            return tailKeepsLineFonts(text, cut, QRawFont::fromFont(label.font())) ? text.first(cut) : text;
+            return tailKeepsLineFonts(text, cut, QRawFont::fromFont(font)) ? text.first(cut) : text;
     }
     return text;
 }

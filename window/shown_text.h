@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QFont;
 class QLabel;
 
 namespace tapsola {
@@ -12,5 +13,7 @@ namespace tapsola {
 // break, a right-to-left character that could reorder what is visible, or a character after the cut drawn in
 // a font that the part before it does not use. Costs two passes over the text.
 QString shownText(const QLabel& label, const QString& text);
+// The same for a left-aligned line of plain text in `font`, `width` pixels wide, left to right.
+QString shownText(const QString& text, const QFont& font, int width);
 
 } // namespace tapsola

@@ -5,10 +5,12 @@
 #include "window_checks.h"
 
 #include "audience_window.h"
+#include "qt_design.h"
 #include "shown_text.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -76,48 +78,87 @@ QScreen* screenNamed(const QString& name)
     return nullptr;
 }
 
+// The colour of a pixel of the board's picture, at a point in the board's coordinates.
+QColor pixelAt(const QImage& picture, QPoint at)
+{
+    return picture.pixelColor((QPointF(at) * picture.devicePixelRatio()).toPoint());
+}
+
+// Whether any pixel of `cell` in the picture has the text's colour.
+bool holdsText(const QImage& picture, const QRect& cell, QColor text)
+{
+    const QRect inImage(cell.topLeft() * picture.devicePixelRatio(), cell.size() * picture.devicePixelRatio());
+    for (int y = inImage.top(); y <= inImage.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = inImage.left(); x <= inImage.right(); ++x)
+            if (QColor(line[x]) == text)
+                return true;
+    }
+    return false;
+}
+
 // What the room sees against the model: the title in Setup; else every number in use where the arrangement
-// puts it, in its colour, never greyed, with its committed name as the window cuts it, and nothing else.
+// puts it, in its colour, with its committed name as the window cuts it, and nothing else. And the board's
+// picture painted so: each cell in its colour (a corner pixel, away from the text), the lines between the
+// cells, text in each cell that has a caption, and the window's colour below a short last column.
 QString audienceMismatches(AudienceWindow& a, const WindowModel& m)
 {
     QStringList out;
     const bool setup = phaseOf(m) == Phase::Setup;
     if (a.title()->isHidden() == setup)
         out << QStringLiteral("title shown %1 in phase %2").arg(!a.title()->isHidden()).arg(int(phaseOf(m)));
-    if (a.board().panel()->isHidden() != setup)
-        out << QStringLiteral("board shown %1").arg(!a.board().panel()->isHidden());
+    if (a.board().isHidden() != setup)
+        out << QStringLiteral("board shown %1").arg(!a.board().isHidden());
     if (setup)
         return out.join('\n');
     const arrangement::Arrangement& arranged = a.arrangement();
     if (arranged.count != m.playerCount)
         out << QStringLiteral("arranged for %1, %2 players").arg(arranged.count).arg(m.playerCount);
     const arrangement::Rect board = arranged.board();
+    if (a.board().geometry() != QRect(board.x, board.y, board.width, board.height))
+        out << QStringLiteral("board not where the arrangement puts it");
+    auto* shownBoard = a.findChild<QWidget*>(QStringLiteral("board"));
+    if (shownBoard != &a.board())
+        return QStringLiteral("the board is not the audience window's");
+    const QImage picture = shownBoard->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor lines = qt::colour(layout::controlDesign({Control::Line1}).textColour);
     for (int i = 0; i < slotCount; ++i) {
         for (ControlRef r : {Lblnro(i), Lblnimi(i)}) {
-            auto* label = static_cast<QLabel*>(a.board().widget(r));
+            const AudienceBoard::Cell cell = a.board().cell(r);
             const QString name = QString::fromStdString(layout::objectName(r));
             if (i >= m.playerCount) {
-                if (!label->isHidden())
+                if (cell.shown)
                     out << name + QStringLiteral(" shown, not in use");
                 continue;
             }
-            if (label->isHidden())
+            if (!cell.shown)
                 out << name + QStringLiteral(" hidden");
-            if (!label->isEnabled())
-                out << name + QStringLiteral(" greyed");
-            const QColor got = label->palette().color(QPalette::Active, label->backgroundRole());
-            if (got != expectedBackColour(m.controls.backColor(r)))
-                out << name + QStringLiteral(" colour ") + got.name();
-            const arrangement::Rect cell = r.control == Control::Lblnro ? arranged.number(i) : arranged.name(i);
-            if (label->geometry() != QRect(cell.x - board.x, cell.y - board.y, cell.width, cell.height))
+            const bool number = r.control == Control::Lblnro;
+            const arrangement::Rect want = number ? arranged.number(i) : arranged.name(i);
+            if (cell.rect != QRect(want.x - board.x, want.y - board.y, want.width, want.height))
                 out << name + QStringLiteral(" not where the arrangement puts it");
-            if (r.control == Control::Lblnimi) {
-                const QString want = shownText(*label, QString::fromStdString(m.controls.caption(r)));
-                if (label->text() != want)
-                    out << name + QStringLiteral(" shows \"%1\", not \"%2\"").arg(label->text(), want);
-            }
+            const QColor back = expectedBackColour(m.controls.backColor(r));
+            if (expectedBackColour(cell.back) != back)
+                out << name + QStringLiteral(" colour ") + expectedBackColour(cell.back).name();
+            const QPoint corner(number ? cell.rect.left() + 1 : cell.rect.right() - 1, cell.rect.bottom() - 1);
+            if (pixelAt(picture, corner) != back)
+                out << name + QStringLiteral(" painted ") + pixelAt(picture, corner).name();
+            if (pixelAt(picture, cell.rect.topLeft() - QPoint(1, 1)) != lines)
+                out << name + QStringLiteral(" has no line at its top left corner");
+            const QString shown = number ? qt::text(layout::controlDesign(r).caption)
+                                         : shownText(QString::fromStdString(m.controls.caption(r)), cell.font,
+                                                     cell.rect.width());
+            if (cell.text != shown)
+                out << name + QStringLiteral(" shows \"%1\", not \"%2\"").arg(cell.text, shown);
+            const QColor text = qt::colour(layout::controlDesign(r).textColour);
+            if (!cell.text.isEmpty() && !holdsText(picture, cell.rect, text))
+                out << name + QStringLiteral(" shows no text");
         }
     }
+    const arrangement::Rect empty = arranged.emptyEnd();
+    const QColor around = qt::colour(layout::windowDesign().backColour);
+    if (empty.width > 0 && pixelAt(picture, QPoint(empty.x - board.x, empty.y - board.y) + QPoint(1, 1)) != around)
+        out << QStringLiteral("the empty end of the last column is not the window's colour");
     return out.join('\n');
 }
 
@@ -257,8 +298,16 @@ private slots:
         QCOMPARE(audience->arrangement().columns, 5);
         for (const auto& [width, height] : {std::pair{1280, 720}, {1080, 1920}, {3840, 2160}}) {
             setScreens({laptop, screenConfig(QStringLiteral("projector"), 1366, width, height)});
-            QVERIFY(QTest::qWaitFor([&] { return audience->size() == QSize(width, height); }));
-            const arrangement::Arrangement want = arrangement::arrange(100, width, height);
+            // In device-independent pixels, which a scale factor makes fewer.
+            QSize size;
+            QVERIFY(QTest::qWaitFor([&] {
+                QScreen* projector = screenNamed(QStringLiteral("projector"));
+                if (projector == nullptr || qAbs(projector->geometry().width() * projector->devicePixelRatio() - width) > 1)
+                    return false;
+                size = projector->geometry().size();
+                return audience->size() == size;
+            }));
+            const arrangement::Arrangement want = arrangement::arrange(100, size.width(), size.height());
             QCOMPARE(audience->arrangement().columns, want.columns);
             QCOMPARE(audience->arrangement().rowHeight, want.rowHeight);
             CHECK_AUDIENCE(*shell);
@@ -301,11 +350,11 @@ private slots:
             CHECK_AUDIENCE(*shell);
             // What the operator types is not the room's until it is committed.
             typeName(*shell, QStringLiteral("Pelaaja %1").arg(round + 1));
-            auto* name = static_cast<QLabel*>(shell->audience().window()->board().widget(Lblnimi(drawn)));
-            QCOMPARE(name->text(), QString());
+            const AudienceBoard& board = shell->audience().window()->board();
+            QCOMPARE(board.cell(Lblnimi(drawn)).text, QString());
             clickControl(*shell, {Control::Cmdok});
             CHECK_AUDIENCE(*shell);
-            QCOMPARE(name->text().left(7), QStringLiteral("Pelaaja"));
+            QCOMPARE(board.cell(Lblnimi(drawn)).text.left(7), QStringLiteral("Pelaaja"));
         }
         // A number taken back is free again.
         const int taken = [&] {
@@ -370,7 +419,7 @@ private slots:
         const WindowModel before = shell->model();
         const double zoom = shell->view().zoom();
         QVERIFY(focusOn(audience));
-        const QRect slot = audience->board().widget(Lblnro(3))->geometry().translated(audience->board().panel()->pos());
+        const QRect slot = audience->board().cell(Lblnro(3)).rect.translated(audience->board().pos());
         QTest::mouseClick(audience->windowHandle(), Qt::LeftButton, Qt::NoModifier, slot.center());
         QTest::mouseDClick(audience->windowHandle(), Qt::LeftButton, Qt::NoModifier, slot.center());
         for (auto [key, modifiers] : {std::pair{Qt::Key_A, Qt::AltModifier}, {Qt::Key_J, Qt::AltModifier},
@@ -410,7 +459,7 @@ private slots:
         audience = shell->audience().window();
         QVERIFY(audience != nullptr);
         QVERIFY(!audience->isFullScreen());
-        QVERIFY(screenNamed(QStringLiteral("laptop"))->geometry().contains(audience->geometry()));
+        QVERIFY(screenNamed(QStringLiteral("laptop"))->geometry().contains(audience->frameGeometry()));
         QVERIFY(operatorHasFocus(*shell));
         CHECK_AUDIENCE(*shell);
 
@@ -460,10 +509,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         QAccessibleInterface* room = QAccessible::queryAccessibleInterface(audience);
         QVERIFY(room == nullptr || (!room->isValid() && room->childCount() == 0));
-        for (ControlRef r : {Lblnro(0), Lblnimi(0)}) {
-            QAccessibleInterface* slot = QAccessible::queryAccessibleInterface(audience->board().widget(r));
-            QVERIFY(slot == nullptr || !slot->isValid());
-        }
+        auto* board = audience->findChild<QWidget*>(QStringLiteral("board"));
+        QVERIFY(board != nullptr);
+        QAccessibleInterface* kept = QAccessible::queryAccessibleInterface(board);
+        QVERIFY(kept == nullptr || !kept->isValid());
         QCOMPARE(window->childCount(), children);
     }
 };

@@ -1,0 +1,187 @@
+#include "audience_board.h"
+
+#include "placement.h"
+#include "qt_design.h"
+#include "shown_text.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace tapsola {
+
+namespace {
+
+QRect toQt(const arrangement::Rect& r, const arrangement::Rect& board)
+{
+    return {r.x - board.x, r.y - board.y, r.width, r.height};
+}
+
+} // namespace
+
+AudienceBoard::AudienceBoard(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("board"));
+    // Every pixel is painted here: nothing beneath needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    const QPalette palette = qt::slotPalette();
+    for (Colour c : {Colour::ButtonFace, Colour::Yellow, Colour::Red})
+        backs_[static_cast<std::size_t>(c)] = palette.color(QPalette::Active, qt::slotRole(c));
+    numberText_ = qt::colour(layout::controlDesign(Lblnro(0)).textColour);
+    nameText_ = qt::colour(layout::controlDesign(Lblnimi(0)).textColour);
+    lines_ = qt::colour(layout::controlDesign({Control::Line1}).textColour);
+    around_ = qt::colour(layout::windowDesign().backColour);
+    for (auto* faces : {&numbers_, &names_})
+        for (Face& f : *faces) {
+            f.text.setTextFormat(Qt::PlainText);
+            // Painted at every spin frame that lights or puts out its slot.
+            f.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        }
+}
+
+AudienceBoard::Face& AudienceBoard::face(ControlRef r)
+{
+    return (r.control == Control::Lblnro ? numbers_ : names_)[static_cast<std::size_t>(r.index)];
+}
+
+const AudienceBoard::Face& AudienceBoard::face(ControlRef r) const
+{
+    return (r.control == Control::Lblnro ? numbers_ : names_)[static_cast<std::size_t>(r.index)];
+}
+
+void AudienceBoard::arrange(const arrangement::Arrangement& a, const WindowModel& m)
+{
+    const arrangement::Rect b = a.board();
+    setGeometry(b.x, b.y, b.width, b.height);
+    const arrangement::Rect empty = a.emptyEnd();
+    emptyEnd_ = toQt(empty, b);
+    count_ = a.count;
+    Placement p;
+    p.zoom = a.zoom();
+    numberFont_ = p.font(layout::controlDesign(Lblnro(0)).font);
+    nameFont_ = p.font(layout::controlDesign(Lblnimi(0)).font);
+    coloursToShow_.clear();
+    for (int i = 0; i < slotCount; ++i) {
+        for (ControlRef r : {Lblnro(i), Lblnimi(i)}) {
+            Face& f = face(r);
+            f.waiting = false;
+            if (i >= count_) {
+                f.visible = false;
+                f.rect = {};
+                continue;
+            }
+            f.rect = toQt(r.control == Control::Lblnro ? a.number(i) : a.name(i), b);
+            f.visible = m.controls.visible(r);
+            f.back = f.painted = m.controls.backColor(r);
+            setCaption(r, m);
+        }
+    }
+    update();
+}
+
+void AudienceBoard::setCaption(ControlRef r, const WindowModel& m)
+{
+    Face& f = face(r);
+    // The numbers are the design's captions; only a name is the model's. Only what can be seen of a long
+    // name is laid out; the model keeps the whole name.
+    const QString shown = r.control == Control::Lblnro
+                              ? qt::text(layout::controlDesign(r).caption)
+                              : shownText(QString::fromStdString(m.controls.caption(r)), nameFont_, f.rect.width());
+    if (shown != f.text.text())
+        f.text.setText(shown);
+    f.text.prepare(QTransform(), r.control == Control::Lblnro ? numberFont_ : nameFont_);
+}
+
+void AudienceBoard::apply(const Change& change, const WindowModel& m)
+{
+    const ControlRef r = change.ref;
+    if ((r.control != Control::Lblnro && r.control != Control::Lblnimi) || r.index >= count_)
+        return; // the lines are the background here; slots not in use are not painted
+    Face& f = face(r);
+    switch (change.property) {
+    case Property::Visible:
+        f.visible = m.controls.visible(r);
+        update(f.rect);
+        break;
+    case Property::BackColor:
+        f.back = m.controls.backColor(r);
+        if (!f.waiting && f.back != f.painted) {
+            f.waiting = true;
+            coloursToShow_.push_back(&f);
+        }
+        break;
+    case Property::Caption:
+        setCaption(r, m);
+        update(f.rect);
+        break;
+    case Property::Enabled: // never greyed: the room sees no controls
+    case Property::Left:
+    case Property::Top:
+    case Property::Text: break;
+    }
+}
+
+void AudienceBoard::showColours()
+{
+    for (Face* f : coloursToShow_) {
+        f->waiting = false;
+        if (f->back != f->painted) {
+            f->painted = f->back;
+            update(f->rect);
+        }
+    }
+    coloursToShow_.clear();
+}
+
+AudienceBoard::Cell AudienceBoard::cell(ControlRef r) const
+{
+    const Face& f = face(r);
+    return {f.rect, r.index < count_ && f.visible, f.painted, f.text.text(),
+            r.control == Control::Lblnro ? numberFont_ : nameFont_};
+}
+
+void AudienceBoard::paintFace(QPainter& painter, const Face& f, Control control) const
+{
+    painter.fillRect(f.rect, backs_[static_cast<std::size_t>(f.painted)]);
+    if (f.text.text().isEmpty())
+        return;
+    const bool number = control == Control::Lblnro;
+    painter.setFont(number ? numberFont_ : nameFont_);
+    painter.setPen(number ? numberText_ : nameText_);
+    // At the cell's top, numbers to its right edge, names from its left, as the window's labels align them.
+    const QSizeF size = f.text.size();
+    const QPointF at(number ? f.rect.x() + f.rect.width() - size.width() : f.rect.x(), f.rect.y());
+    // A name too long for its cell is cut at the cell's edge, never drawn over its neighbour.
+    const bool overflows = size.width() > f.rect.width() || size.height() > f.rect.height();
+    if (overflows)
+        painter.setClipRect(f.rect);
+    painter.drawStaticText(at, f.text);
+    if (overflows)
+        painter.setClipping(false);
+}
+
+void AudienceBoard::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    // A spin frame's region is the two slots it changes, often far apart: only the cells in it are painted.
+    const QRegion& region = event->region();
+    QRegion between = region;
+    for (int i = 0; i < count_; ++i) {
+        for (ControlRef r : {Lblnro(i), Lblnimi(i)}) {
+            const Face& f = face(r);
+            if (!f.visible || !region.intersects(f.rect))
+                continue;
+            paintFace(painter, f, r.control);
+            between -= f.rect;
+        }
+    }
+    // What no cell covers: the lines, and below the last slot of a short last column the window's colour.
+    if (between.isEmpty())
+        return;
+    const QRegion empty = between & emptyEnd_;
+    for (const QRect& r : between - empty)
+        painter.fillRect(r, lines_);
+    for (const QRect& r : empty)
+        painter.fillRect(r, around_);
+}
+
+} // namespace tapsola

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "arrangement.h"
+#include "window_model.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QStaticText>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+namespace tapsola {
+
+// The room's board: the numbers in use and their committed names, each cell painted by this one widget where
+// an arrangement puts it, the lines between the cells in the lines' colour. One widget, not a label per cell
+// as in the window: on a projector a cell is ten times the window's, and a spin frame then repaints its two
+// slots with one painter, no sibling widgets to clip against and texts laid out once, not at every paint.
+class AudienceBoard : public QWidget {
+public:
+    explicit AudienceBoard(QWidget* parent);
+
+    // Places the board where `a` puts it in the parent, the slots 0..a.count-1 in their cells, and shows
+    // the model whole.
+    void arrange(const arrangement::Arrangement& a, const WindowModel& m);
+    // One change of a slot label, which the model already holds. A colour waits for showColours(): a slot
+    // lit and put out again between two frames is not painted at all.
+    void apply(const Change& change, const WindowModel& m);
+    // Repaints the cells whose colour differs from the one painted.
+    void showColours();
+
+    // What a cell of slot r.index shows, in the board's coordinates.
+    struct Cell {
+        QRect rect;
+        bool shown = false; // painted as a cell: in use and visible
+        Colour back = Colour::ButtonFace;
+        QString text; // the part of the caption that can be seen
+        QFont font;
+    };
+    Cell cell(ControlRef r) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Face {
+        QRect rect;
+        bool visible = false;
+        Colour painted = Colour::ButtonFace; // the colour painted, or to be painted by the next paint
+        Colour back = Colour::ButtonFace;    // the model's
+        bool waiting = false;                // in coloursToShow_
+        QStaticText text;
+    };
+
+    Face& face(ControlRef r);
+    const Face& face(ControlRef r) const;
+    void setCaption(ControlRef r, const WindowModel& m);
+    void paintFace(QPainter& painter, const Face& f, Control control) const;
+
+    int count_ = 0; // slots in use; the rest are not painted
+    QRect emptyEnd_;
+    std::array<Face, slotCount> numbers_;
+    std::array<Face, slotCount> names_;
+    std::vector<Face*> coloursToShow_;
+    QFont numberFont_;
+    QFont nameFont_;
+    QColor numberText_;
+    QColor nameText_;
+    QColor lines_;
+    QColor around_;
+    std::array<QColor, 3> backs_; // by Colour
+};
+
+} // namespace tapsola
