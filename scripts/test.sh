@@ -26,5 +26,6 @@ for variant in plain sanitize; do
     echo "=== $variant tests"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=1
 done
-ccache --show-stats 2>/dev/null | grep -E -i '^(cacheable calls|  hits|  misses|cache size)' || true
+# How many compilations the cache saved, for CI's log.
+ccache --show-stats 2>/dev/null | sed -n '/^Cacheable calls/,/^  Misses/p' || true
 exit $status

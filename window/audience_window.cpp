@@ -40,7 +40,7 @@ AudienceWindow::AudienceWindow(Session& session)
     setAutoFillBackground(true);
     setFont(designFont(w.font));
 
-    // The title over the board's panel, which comes first.
+    // The title over the board, which comes first.
     board_ = new AudienceBoard(this);
     const layout::ControlDesign& ots = layout::controlDesign({Control::Lblots});
     title_ = new QLabel(qt::text(ots.caption), this);

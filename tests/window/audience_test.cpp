@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -372,6 +373,56 @@ private slots:
         clickControl(*shell, {Control::Lblalusta});
         CHECK_AUDIENCE(*shell);
         QVERIFY(!shell->audience().window()->title()->isHidden());
+    }
+
+    // Names too long for their cells, typed and pasted (5000 characters, which only in part is laid out): each
+    // cut at its cell's edge, the line beside it and the next column's number untouched, and the whole name
+    // still the model's.
+    void cutsALongNameAtItsCell()
+    {
+        OpenWindow shell = openWindow(Time::Manual);
+        chooseCount(*shell, 26);
+        openBoard(*shell);
+        shell->audience().open();
+        AudienceWindow* audience = shell->audience().window();
+        QVERIFY(audience != nullptr && QTest::qWaitForWindowExposed(audience));
+        QVERIFY(audience->arrangement().columns >= 2);
+        const QString names[] = {QString(60, QLatin1Char('W')), QString(5000, QLatin1Char('M'))};
+        for (const QString& long_ : names) {
+            clickControl(*shell, {Control::Cmdstart});
+            advanceClock(*shell, shell->session().frameInterval());
+            clickControl(*shell, {Control::Cmdstop});
+            advanceClock(*shell, 20ms);
+            const int drawn = shell->model().litSlot;
+            if (long_.size() < 100) {
+                typeName(*shell, long_);
+            } else {
+                typeName(*shell, QString());
+                static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}))->insert(long_);
+            }
+            clickControl(*shell, {Control::Cmdok});
+            QCOMPARE(shell->model().controls.caption(Lblnimi(drawn)).size(), std::size_t(long_.size()));
+            CHECK_AUDIENCE(*shell);
+            const AudienceBoard::Cell name = audience->board().cell(Lblnimi(drawn));
+            QVERIFY(name.text.size() < 1000 && long_.startsWith(name.text));
+            QImage picture = audience->findChild<QWidget*>(QStringLiteral("board"))->grab().toImage();
+            picture = picture.convertToFormat(QImage::Format_RGB32);
+            const QColor lines = qt::colour(layout::controlDesign({Control::Line1}).textColour);
+            const QColor text = qt::colour(layout::controlDesign(Lblnimi(drawn)).textColour);
+            QVERIFY(holdsText(picture, QRect(name.rect.right() - name.rect.height(), name.rect.top(),
+                                             name.rect.height(), name.rect.height()), text));
+            // The line to the right of the cell, unless it is the board's edge, and what lies beyond it.
+            const QPoint beyond(name.rect.right() + 1, name.rect.top());
+            if (beyond.x() < audience->board().width()) {
+                for (int y = name.rect.top(); y <= name.rect.bottom(); ++y)
+                    QCOMPARE(pixelAt(picture, QPoint(beyond.x(), y)), lines);
+                const AudienceBoard::Cell next = audience->board().cell(Lblnro(drawn + audience->arrangement().rows));
+                if (next.shown) {
+                    const QRect left(next.rect.left(), next.rect.top(), next.rect.width() / 3, next.rect.height());
+                    QVERIFY(!holdsText(picture, left, text));
+                }
+            }
+        }
     }
 
     void paintsOncePerFrameWhileSpinning()
