@@ -59,11 +59,11 @@ void AudienceBoard::arrange(const arrangement::Arrangement& a, const WindowModel
     p.zoom = a.zoom();
     numberFont_ = p.font(layout::controlDesign(Lblnro(0)).font);
     nameFont_ = p.font(layout::controlDesign(Lblnimi(0)).font);
-    coloursToShow_.clear();
+    slotsToShow_.clear();
+    toShow_.fill(false);
     for (int i = 0; i < slotCount; ++i) {
         for (ControlRef r : {Lblnro(i), Lblnimi(i)}) {
             Face& f = face(r);
-            f.waiting = false;
             if (i >= count_) {
                 f.visible = false;
                 f.rect = {};
@@ -104,9 +104,9 @@ void AudienceBoard::apply(const Change& change, const WindowModel& m)
         break;
     case Property::BackColor:
         f.back = m.controls.backColor(r);
-        if (!f.waiting && f.back != f.painted) {
-            f.waiting = true;
-            coloursToShow_.push_back(&f);
+        if (!toShow_[static_cast<std::size_t>(r.index)] && f.back != f.painted) {
+            toShow_[static_cast<std::size_t>(r.index)] = true;
+            slotsToShow_.push_back(r.index);
         }
         break;
     case Property::Caption:
@@ -122,14 +122,19 @@ void AudienceBoard::apply(const Change& change, const WindowModel& m)
 
 void AudienceBoard::showColours()
 {
-    for (Face* f : coloursToShow_) {
-        f->waiting = false;
-        if (f->back != f->painted) {
-            f->painted = f->back;
-            update(f->rect);
-        }
+    for (int i : slotsToShow_) {
+        const auto at = static_cast<std::size_t>(i);
+        toShow_[at] = false;
+        Face& number = numbers_[at];
+        Face& name = names_[at];
+        if (number.back == number.painted && name.back == name.painted)
+            continue; // lit and put out again since the last frame
+        number.painted = number.back;
+        name.painted = name.back;
+        // The whole slot, the line between its cells too: one rectangle for the display server, not two.
+        update(number.rect.united(name.rect));
     }
-    coloursToShow_.clear();
+    slotsToShow_.clear();
 }
 
 AudienceBoard::Cell AudienceBoard::cell(ControlRef r) const

@@ -28,7 +28,7 @@ public:
     // One change of a slot label, which the model already holds. A colour waits for showColours(): a slot
     // lit and put out again between two frames is not painted at all.
     void apply(const Change& change, const WindowModel& m);
-    // Repaints the cells whose colour differs from the one painted.
+    // Repaints the slots whose colour differs from the one painted.
     void showColours();
 
     // What a cell of slot r.index shows, in the board's coordinates.
@@ -50,7 +50,6 @@ private:
         bool visible = false;
         Colour painted = Colour::ButtonFace; // the colour painted, or to be painted by the next paint
         Colour back = Colour::ButtonFace;    // the model's
-        bool waiting = false;                // in coloursToShow_
         QStaticText text;
     };
 
@@ -63,7 +62,8 @@ private:
     QRect emptyEnd_;
     std::array<Face, slotCount> numbers_;
     std::array<Face, slotCount> names_;
-    std::vector<Face*> coloursToShow_;
+    std::vector<int> slotsToShow_;               // slots whose colour may differ from the one painted
+    std::array<bool, slotCount> toShow_{};       // in slotsToShow_
     QFont numberFont_;
     QFont nameFont_;
     QColor numberText_;
