@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Instructions per spinning Tmr2 tick of the program with and without its audience window, counted by
 # callgrind, and where they go: the whole process, and inclusive per tick the functions that paint and flush
-# the windows (Qt's repaint manager, the widgets' painting, text drawing, glyphs loaded by FreeType,
-# QBackingStore::flush), with the calls of each. Unlike CPU time the
+# the windows (Qt's repaint manager, the widgets' painting, text drawing: the labels' and the audience board's
+# laid-out texts, glyphs loaded by FreeType, QBackingStore::flush), with the calls of each. Unlike CPU time the
 # count does not depend on what else the machine does; it says where the extra cost of the second window is.
 #
 # Both runs use one display with two screens, as bench/side_by_side.py --audience sets it up: Xvfb with one
@@ -14,6 +14,8 @@
 #
 # Usage: bench/audience_spin_cost.sh [BUILD_DIR] [SECONDS]   (an optimised build; default build-bench, 6 s)
 # With AUDIENCE_SPIN_KEEP=DIR the two dumps are kept there (alone.out.1, audience.out.1) for callgrind_annotate.
+# With AUDIENCE_SPIN_SERVER=1 callgrind counts the X server (Xvfb) instead, the program running at full
+# speed: the display server's share of the cost, which CPU time measures only to 0.2 % of a core.
 # Needs: valgrind, Xvfb, xrandr, xdotool.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,14 +48,21 @@ measure() {
     for display in $(seq 150 250); do
         [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ] || break
     done
-    Xvfb ":$display" -screen 0 3286x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    # Under callgrind: the program, or with AUDIENCE_SPIN_SERVER=1 the X server (the program runs plainly).
+    local server=() program=(valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$work/$name.out")
+    if [ -n "${AUDIENCE_SPIN_SERVER:-}" ]; then
+        server=("${program[@]}")
+        program=()
+    fi
+    "${server[@]}" Xvfb ":$display" -screen 0 3286x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb=$!
-    for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.05; done
+    for _ in $(seq 600); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.05; done
     DISPLAY=":$display" xrandr --setmonitor '*laptop' 1366/361x768/203+0+0 screen >/dev/null
     DISPLAY=":$display" xrandr --setmonitor projector 1920/508x1080/286+1366+0 none >/dev/null
-    DISPLAY=":$display" QT_QPA_PLATFORM=xcb valgrind --tool=callgrind --instr-atstart=no \
-        --callgrind-out-file="$work/$name.out" "$build/app/tapsola" "$@" >/dev/null 2>&1 &
+    DISPLAY=":$display" QT_QPA_PLATFORM=xcb "${program[@]}" "$build/app/tapsola" "$@" >/dev/null 2>&1 &
     pid=$!
+    local counted=$pid
+    [ -z "${AUDIENCE_SPIN_SERVER:-}" ] || counted=$xvfb
     window=$(DISPLAY=":$display" xdotool search --sync --onlyvisible --name '^Tapsola$' | head -n 1)
     sleep 3
     if [ $# -gt 0 ]; then
@@ -64,9 +73,9 @@ measure() {
     sleep 3
     DISPLAY=":$display" xdotool key alt+a
     sleep 3
-    callgrind_control -i on "$pid" >/dev/null 2>&1
+    callgrind_control -i on "$counted" >/dev/null 2>&1
     sleep "$span"
-    callgrind_control -d "$pid" >/dev/null 2>&1
+    callgrind_control -d "$counted" >/dev/null 2>&1
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     kill "$xvfb"
@@ -79,11 +88,19 @@ if [ -n "${AUDIENCE_SPIN_KEEP:-}" ]; then
     mkdir -p "$AUDIENCE_SPIN_KEEP"
     cp "$work/alone.out.1" "$work/audience.out.1" "$AUDIENCE_SPIN_KEEP/"
 fi
+if [ -n "${AUDIENCE_SPIN_SERVER:-}" ]; then
+    # The X server's instructions in the span: both runs repaint once per display frame, so per second.
+    a=$(instructions "$work/alone.out.1") b=$(instructions "$work/audience.out.1")
+    printf '%-44s %14s %14s %9s\n' figure alone audience ratio
+    printf '%-44s %14d %14d %9s\n' "X server instructions per second" $((a / span)) $((b / span)) \
+        "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", b / a }')"
+    exit 0
+fi
 
 # Painting and flushing both windows; the widgets' painting in it; text drawing in that, with the glyphs
 # loaded from the font file for it; handing the painted areas to the X server.
 functions=("QWidgetRepaintManager::paintAndFlush()" "QWidgetPrivate::drawWidget(" "QRasterPaintEngine::drawTextItem("
-           "FT_Load_Glyph" "QBackingStore::flush(")
+           "QPainter::drawStaticText(" "FT_Load_Glyph" "QBackingStore::flush(")
 printf '%-44s %14s %14s %9s\n' figure alone audience ratio
 for name in alone audience; do
     dump=$work/$name.out.1
