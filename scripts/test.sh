@@ -14,6 +14,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 # Qt Test names the folders of each test for QFINDTESTDATA, which no test here uses.
 export CCACHE_IGNOREOPTIONS='-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=*'
+ccache --zero-stats >/dev/null 2>&1 || true
 status=0
 for variant in plain sanitize; do
     dir="$root/build-test-$variant"
