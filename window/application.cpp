@@ -25,6 +25,8 @@ QIcon programIcon()
 
 } // namespace
 
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { setUpApplication(); }
+
 void setUpApplication()
 {
     initResources();

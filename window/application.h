@@ -2,12 +2,21 @@
 
 #include "layout.h"
 
+#include <QApplication>
 #include <QFont>
 
 namespace tapsola {
 
-// Application-wide look, once before the window is built: the Fusion style (it fills coloured button
-// faces from the palette on every platform) and the program's icon, which every window then carries.
+// The program's application: Qt's, with everything that decides how the program draws and looks, set once
+// before any window is built. `main` makes it, and so does every window test, so that the tests paint
+// exactly as the program does; whatever else must be set for drawing belongs here, not in `main`.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+};
+
+// Application-wide look: the Fusion style (it fills coloured button faces from the palette on every
+// platform) and the program's icon, which every window then carries. Application does this.
 void setUpApplication();
 
 // The face by name with metric-compatible fallbacks: where "MS Sans Serif", "Arial" or "Arial Black" is

@@ -209,7 +209,6 @@ class AccessibilityTest : public QObject {
 private slots:
     void initTestCase()
     {
-        setUpApplication();
         QAccessible::installUpdateHandler(record);
         // Qt serves the accessibility bus once it has connected to it, a moment after the start.
         if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
@@ -503,5 +502,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AccessibilityTest)
+TAPSOLA_TEST_MAIN(AccessibilityTest)
 #include "accessibility_test.moc"

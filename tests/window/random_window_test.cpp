@@ -20,7 +20,6 @@ class RandomWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { setUpApplication(); }
 
     void widgetsFollowTheModel_data()
     {
@@ -93,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RandomWindowTest)
+TAPSOLA_TEST_MAIN(RandomWindowTest)
 #include "random_window_test.moc"

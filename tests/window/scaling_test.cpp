@@ -215,7 +215,6 @@ class ScalingTest : public QObject {
 private slots:
     void initTestCase()
     {
-        setUpApplication();
         QVERIFY2(scaleFactor() > 1.0, "run with QT_SCALE_FACTOR above 1");
         // The colours that tell the board's pixels apart must differ from each other and from the labels'.
         const QPalette p = QApplication::palette();
@@ -432,5 +431,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ScalingTest)
+TAPSOLA_TEST_MAIN(ScalingTest)
 #include "scaling_test.moc"

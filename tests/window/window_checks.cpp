@@ -5,12 +5,18 @@
 #include "steady_clock.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <qpa/qplatformbackingstore.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tapsola::test {
 
@@ -204,6 +210,82 @@ void giveByHand(OperatorWindow& shell, int slot, const QString& name)
     openNameBoxByHand(shell, slot);
     typeName(shell, name);
     clickControl(shell, {Control::Cmdok});
+}
+
+QImage shownPicture(QWidget& w)
+{
+    settle();
+    const qreal ratio = w.devicePixelRatioF();
+    const QImage window = w.window()->backingStore()->handle()->toImage();
+    const QPoint at = w.mapTo(w.window(), QPoint());
+    QImage picture = window.copy(QRect(QPointF(at * ratio).toPoint(), QSizeF(w.size() * ratio).toSize()));
+    picture.setDevicePixelRatio(ratio);
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+QRect outlineInk(const QString& text, const QFont& font, QPointF baseline, const QRectF& within, qreal ratio)
+{
+    QPainterPath path;
+    path.addText(baseline, font, text);
+    if (!within.contains(path.boundingRect())) {
+        QPainterPath cut;
+        cut.addRect(within);
+        path = path.intersected(cut);
+    }
+    const QRectF r = path.boundingRect();
+    if (r.isEmpty())
+        return {};
+    return QRectF(r.topLeft() * ratio, r.size() * ratio).toAlignedRect();
+}
+
+QRect inkIn(const QImage& picture, const QRect& area, QColor ground)
+{
+    const QRect inside = area & picture.rect();
+    const QRgb back = ground.rgb() & RGB_MASK;
+    int left = inside.right() + 1, right = inside.left() - 1, top = inside.bottom() + 1, bottom = inside.top() - 1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if ((picture.pixel(x, y) & RGB_MASK) == back)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return left > right ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+bool inkReaches(const QImage& picture, const QRect& area, QColor colour)
+{
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <= 96)
+                return true;
+        }
+    return false;
+}
+
+QString inkMismatch(const QRect& found, const QRect& expected)
+{
+    if (expected.isEmpty())
+        return found.isEmpty() ? QString() : QStringLiteral("ink where no text should be");
+    if (found.isEmpty())
+        return QStringLiteral("no ink where the text should be");
+    // Hinting moves an edge by up to a pixel and anti-aliasing blurs it by one; a little more for large
+    // letters, whose outlines are rounded at their size.
+    const int slack = 2 + expected.height() / 25;
+    const int edges[] = {found.left() - expected.left(), found.right() - expected.right(),
+                         found.top() - expected.top(), found.bottom() - expected.bottom()};
+    for (int d : edges)
+        if (std::abs(d) > slack)
+            return QStringLiteral("ink at %1,%2 %3x%4, its outline at %5,%6 %7x%8")
+                .arg(found.x()).arg(found.y()).arg(found.width()).arg(found.height())
+                .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height());
+    return {};
 }
 
 } // namespace tapsola::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application.h"
 #include "clock.h"
 #include "invariants.h"
 #include "operator_window.h"
@@ -7,6 +8,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -85,4 +87,34 @@ void openNameBoxByHand(OperatorWindow& shell, int slot);
 // Gives a free slot a name by hand, from Ready (Manual ticks): the name box opened, type, Cmdok.
 void giveByHand(OperatorWindow& shell, int slot, const QString& name);
 
+// A widget's picture as its window shows it: what the paints so far left in the window's backing store (in
+// device pixels, with the widget's device pixel ratio), after the pending ones have run. Unlike grab(), which
+// paints the widget afresh, it shows what partial repaints left behind.
+QImage shownPicture(QWidget& w);
+
+// Letters checked as the eye sees them. The ink of a text is where the picture differs from the ground
+// under it; where it should be comes from the letters' outlines, which no glyph cache takes part in, so a
+// text that is drawn nowhere, or drawn at another size or place, shows.
+
+// The device pixels that `text` in `font` covers with its baseline starting at `baseline`, cut at `within`
+// (both in logical pixels), in a picture of `ratio` device pixels per logical pixel.
+QRect outlineInk(const QString& text, const QFont& font, QPointF baseline, const QRectF& within, qreal ratio);
+// The bounding box of the pixels of `area` (device pixels) in `picture` that are not `ground`.
+QRect inkIn(const QImage& picture, const QRect& area, QColor ground);
+// Whether some pixel of `area` in `picture` is `colour`, to within anti-aliasing: solid letters, not a haze.
+bool inkReaches(const QImage& picture, const QRect& area, QColor colour);
+// Empty when the ink `found` lies where `expected` says to within the rounding of hinting and anti-aliasing
+// at the letters' size; else what differs.
+QString inkMismatch(const QRect& found, const QRect& expected);
+
 } // namespace tapsola::test
+
+// A window test's main: the program's own application, set up as `main` sets it up, then the test. Not
+// QTEST_MAIN, whose application differs from the program's (it fixes every screen at 96 dots per inch).
+#define TAPSOLA_TEST_MAIN(TestObject)                                                                            \
+    int main(int argc, char* argv[])                                                                             \
+    {                                                                                                            \
+        tapsola::Application app(argc, argv);                                                                    \
+        TestObject test;                                                                                         \
+        return QTest::qExec(&test, argc, argv);                                                                  \
+    }
