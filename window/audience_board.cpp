@@ -4,8 +4,11 @@
 #include "qt_design.h"
 #include "shown_text.h"
 
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace tapsola {
 
@@ -30,12 +33,6 @@ AudienceBoard::AudienceBoard(QWidget* parent) : QWidget(parent)
     nameText_ = qt::colour(layout::controlDesign(Lblnimi(0)).textColour);
     lines_ = qt::colour(layout::controlDesign({Control::Line1}).textColour);
     around_ = qt::colour(layout::windowDesign().backColour);
-    for (auto* faces : {&numbers_, &names_})
-        for (Face& f : *faces) {
-            f.text.setTextFormat(Qt::PlainText);
-            // Painted at every spin frame that lights or puts out its slot.
-            f.text.setPerformanceHint(QStaticText::AggressiveCaching);
-        }
 }
 
 AudienceBoard::Face& AudienceBoard::face(ControlRef r)
@@ -83,12 +80,11 @@ void AudienceBoard::setCaption(ControlRef r, const WindowModel& m)
     Face& f = face(r);
     // The numbers are the design's captions; only a name is the model's. Only what can be seen of a long
     // name is laid out; the model keeps the whole name.
-    const QString shown = r.control == Control::Lblnro
-                              ? qt::text(layout::controlDesign(r).caption)
-                              : shownText(QString::fromStdString(m.controls.caption(r)), nameFont_, f.rect.width());
-    if (shown != f.text.text())
-        f.text.setText(shown);
-    f.text.prepare(QTransform(), r.control == Control::Lblnro ? numberFont_ : nameFont_);
+    f.text = r.control == Control::Lblnro
+                 ? qt::text(layout::controlDesign(r).caption)
+                 : shownText(QString::fromStdString(m.controls.caption(r)), nameFont_, f.rect.width());
+    // Drawn at the next paint, in the cell's place and font of now.
+    f.ink = QPixmap();
 }
 
 void AudienceBoard::apply(const Change& change, const WindowModel& m)
@@ -140,28 +136,43 @@ void AudienceBoard::showColours()
 AudienceBoard::Cell AudienceBoard::cell(ControlRef r) const
 {
     const Face& f = face(r);
-    return {f.rect, r.index < count_ && f.visible, f.painted, f.text.text(),
+    return {f.rect, r.index < count_ && f.visible, f.painted, f.text,
             r.control == Control::Lblnro ? numberFont_ : nameFont_};
 }
 
-void AudienceBoard::paintFace(QPainter& painter, const Face& f, Control control) const
+void AudienceBoard::drawInk(Face& f, Control control) const
+{
+    const bool number = control == Control::Lblnro;
+    const QFont& font = number ? numberFont_ : nameFont_;
+    const QFontMetricsF metrics(font);
+    // At the cell's top, numbers to its right edge, names from its left, as the window's labels align them.
+    const double advance = metrics.horizontalAdvance(f.text);
+    const QPointF at(number ? f.rect.x() + f.rect.width() - advance : f.rect.x(), f.rect.y());
+    const QPointF baseline = at + QPointF(0, metrics.ascent());
+    // Letters may reach past their advance; a name too long for its cell is cut at the cell's edge, never
+    // drawn over its neighbour.
+    const QRect area = (QRectF(at, QSizeF(advance, metrics.height())) | metrics.boundingRect(f.text).translated(baseline))
+                           .toAlignedRect() &
+                       f.rect;
+    const qreal ratio = devicePixelRatioF();
+    f.ink = QPixmap(static_cast<int>(std::ceil(area.width() * ratio)), static_cast<int>(std::ceil(area.height() * ratio)));
+    f.ink.setDevicePixelRatio(ratio);
+    f.ink.fill(Qt::transparent);
+    f.inkAt = area.topLeft();
+    QPainter painter(&f.ink);
+    painter.setFont(font);
+    painter.setPen(number ? numberText_ : nameText_);
+    painter.drawText(baseline - QPointF(area.topLeft()), f.text);
+}
+
+void AudienceBoard::paintFace(QPainter& painter, Face& f, Control control) const
 {
     painter.fillRect(f.rect, backs_[static_cast<std::size_t>(f.painted)]);
-    if (f.text.text().isEmpty())
+    if (f.text.isEmpty())
         return;
-    const bool number = control == Control::Lblnro;
-    painter.setFont(number ? numberFont_ : nameFont_);
-    painter.setPen(number ? numberText_ : nameText_);
-    // At the cell's top, numbers to its right edge, names from its left, as the window's labels align them.
-    const QSizeF size = f.text.size();
-    const QPointF at(number ? f.rect.x() + f.rect.width() - size.width() : f.rect.x(), f.rect.y());
-    // A name too long for its cell is cut at the cell's edge, never drawn over its neighbour.
-    const bool overflows = size.width() > f.rect.width() || size.height() > f.rect.height();
-    if (overflows)
-        painter.setClipRect(f.rect);
-    painter.drawStaticText(at, f.text);
-    if (overflows)
-        painter.setClipping(false);
+    if (f.ink.isNull() || f.ink.devicePixelRatio() != devicePixelRatioF())
+        drawInk(f, control);
+    painter.drawPixmap(f.inkAt, f.ink);
 }
 
 void AudienceBoard::paintEvent(QPaintEvent* event)
@@ -172,7 +183,7 @@ void AudienceBoard::paintEvent(QPaintEvent* event)
     QRegion between = region;
     for (int i = 0; i < count_; ++i) {
         for (ControlRef r : {Lblnro(i), Lblnimi(i)}) {
-            const Face& f = face(r);
+            Face& f = face(r);
             if (!f.visible || !region.intersects(f.rect))
                 continue;
             paintFace(painter, f, r.control);

@@ -5,8 +5,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QRect>
-#include <QStaticText>
 #include <QWidget>
 
 #include <array>
@@ -17,7 +17,10 @@ namespace tapsola {
 // The room's board: the numbers in use and their committed names, each cell painted by this one widget where
 // an arrangement puts it, the lines between the cells in the lines' colour. One widget, not a label per cell
 // as in the window: on a projector a cell is ten times the window's, and a spin frame then repaints its two
-// slots with one painter, no sibling widgets to clip against and texts laid out once, not at every paint.
+// slots with one painter and no sibling widgets to clip against. Each cell's text is drawn once into a
+// picture of its own when it changes, and a spin frame only copies the pictures: a projector's letters are
+// larger than the toolkit keeps ready-made, and drawing them from their outlines at every frame would cost
+// several times the operator's window.
 class AudienceBoard : public QWidget {
 public:
     explicit AudienceBoard(QWidget* parent);
@@ -50,13 +53,18 @@ private:
         bool visible = false;
         Colour painted = Colour::ButtonFace; // the colour painted, or to be painted by the next paint
         Colour back = Colour::ButtonFace;    // the model's
-        QStaticText text;
+        QString text;
+        // The text's letters on a transparent ground, at `inkAt` in the board; drawn at the next paint
+        // when null or made for another device pixel ratio (the window moved to another screen).
+        QPixmap ink;
+        QPoint inkAt;
     };
 
     Face& face(ControlRef r);
     const Face& face(ControlRef r) const;
     void setCaption(ControlRef r, const WindowModel& m);
-    void paintFace(QPainter& painter, const Face& f, Control control) const;
+    void drawInk(Face& f, Control control) const;
+    void paintFace(QPainter& painter, Face& f, Control control) const;
 
     int count_ = 0; // slots in use; the rest are not painted
     QRect emptyEnd_;

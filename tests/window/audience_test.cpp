@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -19,6 +20,8 @@
 #include <QTest>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
+
+#include <cmath>
 
 using namespace tapsola;
 using namespace tapsola::test;
@@ -85,26 +88,24 @@ QColor pixelAt(const QImage& picture, QPoint at)
     return picture.pixelColor((QPointF(at) * picture.devicePixelRatio()).toPoint());
 }
 
-// Whether any pixel of `cell` in the picture is drawn over its background: text, in its colour or blended
-// into the background at its edges. Always true in the Windows build: its suite runs under Wine on the
-// offscreen platform, whose picture of the board held no text at the projector's sizes (at 100 players it
-// did); the program there paints on Windows' own platform, which this suite does not use.
-bool holdsText(const QImage& picture, const QRect& cell, QColor back)
+// The device pixels of a cell of the board's picture, its edges rounded inwards: the cell's own, not the lines'.
+QRect cellPixels(const QImage& picture, const QRect& cell)
 {
-#ifdef Q_OS_WIN
-    static_cast<void>(picture);
-    static_cast<void>(cell);
-    static_cast<void>(back);
-    return true;
-#endif
-    const QRect inImage(cell.topLeft() * picture.devicePixelRatio(), cell.size() * picture.devicePixelRatio());
-    for (int y = inImage.top(); y <= inImage.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = inImage.left(); x <= inImage.right(); ++x)
-            if (QColor(line[x]) != back)
-                return true;
-    }
-    return false;
+    const qreal ratio = picture.devicePixelRatio();
+    const QPoint topLeft(int(std::ceil(cell.left() * ratio)), int(std::ceil(cell.top() * ratio)));
+    const QPoint end(int(std::floor((cell.left() + cell.width()) * ratio)), int(std::floor((cell.top() + cell.height()) * ratio)));
+    return {topLeft, end - QPoint(1, 1)};
+}
+
+// Where a cell's letters should be seen in the picture: at the cell's top, a number to its right edge and a
+// name from its left, as the window's labels align them; a long name cut at the cell's edge.
+QRect expectedInk(const QImage& picture, const AudienceBoard::Cell& cell, bool number)
+{
+    const QFontMetricsF metrics(cell.font);
+    const double advance = metrics.horizontalAdvance(cell.text);
+    const QPointF baseline(number ? cell.rect.x() + cell.rect.width() - advance : cell.rect.x(),
+                           cell.rect.y() + metrics.ascent());
+    return outlineInk(cell.text, cell.font, baseline, cell.rect, picture.devicePixelRatio()) & cellPixels(picture, cell.rect);
 }
 
 // What the room sees against the model: the title in Setup; else every number in use where the arrangement
@@ -119,8 +120,20 @@ QString audienceMismatches(AudienceWindow& a, const WindowModel& m)
         out << QStringLiteral("title shown %1 in phase %2").arg(!a.title()->isHidden()).arg(int(phaseOf(m)));
     if (a.board().isHidden() != setup)
         out << QStringLiteral("board shown %1").arg(!a.board().isHidden());
-    if (setup)
+    if (setup) {
+        // The title's letters, centred in the window.
+        const QLabel& title = *a.title();
+        const QImage picture = const_cast<QLabel&>(title).grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QFontMetricsF metrics(title.font());
+        const QSizeF text(metrics.horizontalAdvance(title.text()), metrics.height());
+        const QPointF baseline((title.width() - text.width()) / 2, (title.height() - text.height()) / 2 + metrics.ascent());
+        const QString wrong = inkMismatch(inkIn(picture, picture.rect(), qt::colour(layout::windowDesign().backColour)),
+                                          outlineInk(title.text(), title.font(), baseline, title.rect(),
+                                                     picture.devicePixelRatio()));
+        if (!wrong.isEmpty())
+            out << QStringLiteral("the title: ") + wrong;
         return out.join('\n');
+    }
     const arrangement::Arrangement& arranged = a.arrangement();
     if (arranged.count != m.playerCount)
         out << QStringLiteral("arranged for %1, %2 players").arg(arranged.count).arg(m.playerCount);
@@ -130,8 +143,10 @@ QString audienceMismatches(AudienceWindow& a, const WindowModel& m)
     auto* shownBoard = a.findChild<QWidget*>(QStringLiteral("board"));
     if (shownBoard != &a.board())
         return QStringLiteral("the board is not the audience window's");
-    const QImage picture = shownBoard->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage picture = shownPicture(*shownBoard);
     const QColor lines = qt::colour(layout::controlDesign({Control::Line1}).textColour);
+    const QColor numberText = qt::colour(layout::controlDesign(Lblnro(0)).textColour);
+    const QColor nameText = qt::colour(layout::controlDesign(Lblnimi(0)).textColour);
     for (int i = 0; i < slotCount; ++i) {
         for (ControlRef r : {Lblnro(i), Lblnimi(i)}) {
             const AudienceBoard::Cell cell = a.board().cell(r);
@@ -160,8 +175,12 @@ QString audienceMismatches(AudienceWindow& a, const WindowModel& m)
                                                      cell.rect.width());
             if (cell.text != shown)
                 out << name + QStringLiteral(" shows \"%1\", not \"%2\"").arg(cell.text, shown);
-            if (!cell.text.isEmpty() && !holdsText(picture, cell.rect, back))
-                out << name + QStringLiteral(" shows no text");
+            const QRect ink = inkIn(picture, cellPixels(picture, cell.rect), back);
+            const QString inkWrong = inkMismatch(ink, cell.text.isEmpty() ? QRect() : expectedInk(picture, cell, number));
+            if (!inkWrong.isEmpty())
+                out << name + QStringLiteral(" \"%1\": ").arg(cell.text) + inkWrong;
+            else if (!cell.text.isEmpty() && !inkReaches(picture, ink, number ? numberText : nameText))
+                out << name + QStringLiteral(" \"%1\": its letters are not in the text's colour").arg(cell.text);
         }
     }
     const arrangement::Rect empty = arranged.emptyEnd();
@@ -417,20 +436,19 @@ private slots:
             picture = picture.convertToFormat(QImage::Format_RGB32);
             const QColor lines = qt::colour(layout::controlDesign({Control::Line1}).textColour);
             const QColor back = expectedBackColour(shell->model().controls.backColor(Lblnimi(drawn)));
-            QVERIFY(holdsText(picture, QRect(name.rect.right() - name.rect.height(), name.rect.top(),
-                                             name.rect.height(), name.rect.height()), back));
+            // Letters up to the cell's right end.
+            const QRect cell = cellPixels(picture, name.rect);
+            QVERIFY(!inkIn(picture, QRect(cell.right() - cell.height(), cell.top(), cell.height(), cell.height()), back).isEmpty());
             // The line to the right of the cell, unless it is the board's edge, and what lies beyond it.
             const QPoint beyond(name.rect.right() + 1, name.rect.top());
             if (beyond.x() < audience->board().width()) {
                 for (int y = name.rect.top(); y <= name.rect.bottom(); ++y)
                     QCOMPARE(pixelAt(picture, QPoint(beyond.x(), y)), lines);
                 const AudienceBoard::Cell next = audience->board().cell(Lblnro(drawn + audience->arrangement().rows));
-#ifndef Q_OS_WIN
                 if (next.shown) {
                     const QRect left(next.rect.left(), next.rect.top(), next.rect.width() / 3, next.rect.height());
-                    QVERIFY(!holdsText(picture, left, expectedBackColour(next.back)));
+                    QVERIFY(inkIn(picture, cellPixels(picture, left), expectedBackColour(next.back)).isEmpty());
                 }
-#endif
             }
         }
     }
@@ -578,5 +596,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AudienceTest)
+TAPSOLA_TEST_MAIN(AudienceTest)
 #include "audience_test.moc"
