@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
@@ -81,6 +84,78 @@ bool screenHolds(double z)
     return clientSize(z).width() <= room.width() && clientSize(z).height() <= room.height();
 }
 
+// Every letter the window shows is on the screen: the window's backing store holds what the window paints,
+// and each visible label's and button's caption is drawn whole, its ink (the control painted with its caption
+// against without it) as wide as its letters' outlines and as tall. One line per fault; empty when none.
+QString lettersMissing(OperatorWindow& shell)
+{
+    QStringList out;
+    const QImage shown = shownPicture(shell);
+    const QImage painted = shell.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != painted.size())
+        out << QStringLiteral("the window shows %1x%2 pixels, paints %3x%4").arg(shown.width()).arg(shown.height())
+                   .arg(painted.width()).arg(painted.height());
+    else {
+        // The same letters may be anti-aliased a little differently on the two kinds of picture; a white box or
+        // a stale picture differs by far more.
+        QRect differ;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y);
+                const QRgb b = painted.pixel(x, y);
+                if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 32)
+                    differ |= QRect(x, y, 1, 1);
+            }
+        if (!differ.isEmpty())
+            out << QStringLiteral("the window shows other pixels than it paints at %1,%2 %3x%4")
+                       .arg(differ.x()).arg(differ.y()).arg(differ.width()).arg(differ.height());
+    }
+    for (const layout::ControlDesign& d : layout::controlDesigns()) {
+        QWidget* w = shell.widget(d.ref);
+        auto* label = qobject_cast<QLabel*>(w);
+        auto* button = qobject_cast<QPushButton*>(w);
+        if ((label == nullptr && button == nullptr) || !w->isVisible())
+            continue;
+        const QString caption = label != nullptr ? label->text() : button->text();
+        if (caption.trimmed().isEmpty())
+            continue;
+        auto show = [&](const QString& text) { label != nullptr ? label->setText(text) : button->setText(text); };
+        const QImage with = w->grab().toImage();
+        show(QString());
+        const QImage without = w->grab().toImage();
+        show(caption);
+        QRect ink;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    ink |= QRect(x, y, 1, 1);
+        // A button's access key is underlined, not drawn.
+        const QString letters = button != nullptr ? QString(caption).remove(QLatin1Char('&')) : caption;
+        const QFontMetricsF metrics(w->font());
+        const QRect outline = outlineInk(letters, w->font(), QPointF(0, metrics.ascent()),
+                                         QRectF(0, 0, metrics.horizontalAdvance(letters) * 2 + 100, metrics.height() * 2),
+                                         with.devicePixelRatio());
+        const int slack = 2 + outline.height() / 25;
+        // The underline spans its letter's advance, which can reach past the letters' outlines.
+        const qsizetype key = caption.indexOf(QLatin1Char('&'));
+        const double underline = button != nullptr && key >= 0 && key + 1 < caption.size()
+                                     ? metrics.horizontalAdvance(caption[key + 1]) * with.devicePixelRatio()
+                                     : 0.0;
+        if (ink.isEmpty() || ink.width() < outline.width() - slack || ink.width() > outline.width() + slack + underline ||
+            ink.height() < outline.height() - slack)
+            out << QStringLiteral("%1 \"%2\": ink %3x%4, its outline %5x%6")
+                       .arg(w->objectName(), caption).arg(ink.width()).arg(ink.height()).arg(outline.width())
+                       .arg(outline.height());
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+#define CHECK_LETTERS(shell)                                                                                     \
+    do {                                                                                                         \
+        const QString missing = lettersMissing(shell);                                                           \
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));                                                        \
+    } while (false)
+
 } // namespace
 
 class ViewTest : public QObject {
@@ -146,6 +221,30 @@ private slots:
         const double difference = meanDifference(design, back);
         qInfo("mean difference from the design picture: %.2f of 255", difference);
         QVERIFY2(difference < 10.0, qPrintable(QStringLiteral("mean difference %1 of 255").arg(difference)));
+    }
+
+    // At every zoom step, in full screen and back, as often as the operator likes: every letter there.
+    void everyLetterAtEveryZoomAndThroughFullScreen()
+    {
+        auto shell = openWindow(Time::Manual);
+        drawWithNameBoxOpen(*shell);
+        for (double z : zoom::steps) {
+            shell->view().setZoom(z);
+            if (shell->view().zoom() != z)
+                continue; // larger than the screen holds
+            CHECK_LETTERS(*shell);
+        }
+        shell->view().setZoom(1.0);
+        settle();
+        const QRect geometry = shell->geometry();
+        for (int round = 0; round < 3; ++round) {
+            pressKey(*shell, Qt::Key_F11);
+            QVERIFY(QTest::qWaitFor([&] { return shell->isFullScreen(); }));
+            CHECK_LETTERS(*shell);
+            pressKey(*shell, Qt::Key_Escape);
+            QVERIFY(QTest::qWaitFor([&] { return !shell->isFullScreen() && shell->geometry() == geometry; }));
+            CHECK_LETTERS(*shell);
+        }
     }
 
     void backToTheDesignSizeIsPixelForPixelTheStart()
@@ -419,5 +518,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ViewTest)
+TAPSOLA_TEST_MAIN(ViewTest)
 #include "view_test.moc"
