@@ -2,7 +2,8 @@
 # Runs COMMAND on a private, real X server with two screens, as a laptop with a projector: Xorg with the dummy
 # video driver (xorg_dummy.conf; from version 0.4.0 it has RandR outputs that xrandr turns on and off like real
 # ones), on a free display number, with its own access cookie and log. xrandr then makes the first output a
-# laptop's 1366x768 at +0+0 (the primary one) and the second a projector's 1920x1080 at +1366+0. COMMAND gets
+# laptop's 1366x768 at +0+0 (the primary one) and the second a projector's 1920x1080 (or the mode named in
+# TAPSOLA_PROJECTOR_MODE: 1920x1080 or 3840x2160) at +1366+0. COMMAND gets
 # DISPLAY and XAUTHORITY, the outputs' names in TAPSOLA_LAPTOP_OUTPUT and TAPSOLA_PROJECTOR_OUTPUT and their
 # geometries (WIDTHxHEIGHT+X+Y, the mode's name being WIDTHxHEIGHT) in TAPSOLA_LAPTOP_GEOMETRY and
 # TAPSOLA_PROJECTOR_GEOMETRY. The server is stopped afterwards whatever happens. Runs as root or not, with or
@@ -81,23 +82,27 @@ laptop=${outputs[0]} projector=${outputs[1]}
 declare -A modelines=(
     [1366x768]="85.50 1366 1436 1579 1792 768 771 774 798 +hsync +vsync"
     [1920x1080]="148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync"
+    [3840x2160]="533.25 3840 3888 3920 4000 2160 2163 2168 2222 +hsync -vsync"
 )
+projector_mode=${TAPSOLA_PROJECTOR_MODE:-1920x1080}
+[ -n "${modelines[$projector_mode]:-}" ] && [ "$projector_mode" != 1366x768 ] ||
+    fail "TAPSOLA_PROJECTOR_MODE is $projector_mode, not 1920x1080 or 3840x2160"
 # (Not grep -q on a pipe: grep would end it early, and pipefail would count xrandr's broken pipe.)
 modes=$(xrandr --verbose)
-for mode in 1366x768 1920x1080; do
+for mode in 1366x768 "$projector_mode"; do
     read -ra timings <<<"${modelines[$mode]}"
     grep -qE "^  $mode \(" <<<"$modes" || xrandr --newmode "$mode" "${timings[@]}" || fail "xrandr cannot add the mode $mode"
 done
 # Quietly: the output may have the mode already.
 xrandr --addmode "$laptop" 1366x768 2>/dev/null || true
-xrandr --addmode "$projector" 1920x1080 2>/dev/null || true
+xrandr --addmode "$projector" "$projector_mode" 2>/dev/null || true
 others=()
 for o in "${outputs[@]:2}"; do others+=(--output "$o" --off); done
-xrandr --output "$laptop" --mode 1366x768 --pos 0x0 --primary --output "$projector" --mode 1920x1080 --pos 1366x0 \
+xrandr --output "$laptop" --mode 1366x768 --pos 0x0 --primary --output "$projector" --mode "$projector_mode" --pos 1366x0 \
     "${others[@]}" || fail "xrandr cannot set up the two outputs: $(xrandr --listmonitors | tr '\n' ' ')"
 
 export TAPSOLA_LAPTOP_OUTPUT=$laptop TAPSOLA_PROJECTOR_OUTPUT=$projector
-export TAPSOLA_LAPTOP_GEOMETRY=1366x768+0+0 TAPSOLA_PROJECTOR_GEOMETRY=1920x1080+1366+0
+export TAPSOLA_LAPTOP_GEOMETRY=1366x768+0+0 TAPSOLA_PROJECTOR_GEOMETRY=$projector_mode+1366+0
 # What the server now reports: exactly these two monitors.
 monitors=$(xrandr --listmonitors | awk 'NR > 1 { g = $3; gsub(/\/[0-9]+/, "", g); print $NF " " g }' | sort)
 expected=$(printf '%s %s\n' "$laptop" "$TAPSOLA_LAPTOP_GEOMETRY" "$projector" "$TAPSOLA_PROJECTOR_GEOMETRY" | sort)

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Checks that the real program's audience window shows its letters on a real X server with a projector, as
+# xorg_two_screens.sh sets it up (its geometry in TAPSOLA_PROJECTOR_GEOMETRY): for 2, 25 and 100 players,
+# PROGRAM starts with --audience (full screen on the projector), the operator sets the count and opens the
+# board with the keyboard and commits a few names by drawing them; then a picture of the audience window, read
+# from the X server, must show every number in use in its cell and each committed name in a name cell, where
+# their outlines put them (LETTERS, audience_letters, reads the picture). The program must print nothing on
+# stderr. One "ok: ..." or "FAIL: ..." line per check; exits 1 if any failed.
+# Usage: xorg_two_screens.sh check_audience_letters.sh PROGRAM LETTERS
+set -uo pipefail
+program=${1:?usage: check_audience_letters.sh PROGRAM LETTERS} letters=${2:?usage: check_audience_letters.sh PROGRAM LETTERS}
+missing=()
+for tool in xdotool import; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+done
+[ ${#missing[@]} -eq 0 ] || { echo "FAIL: missing: ${missing[*]}; scripts/setup.sh installs them"; exit 1; }
+[ -n "${DISPLAY:-}" ] && [ -n "${TAPSOLA_PROJECTOR_GEOMETRY:-}" ] || { echo "FAIL: run under xorg_two_screens.sh"; exit 1; }
+projector=$TAPSOLA_PROJECTOR_GEOMETRY
+operator_title='^Tapsola$'
+audience_title='^Tapsola – yleisönäkymä$'
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tapsola-letters.XXXXXX")
+chmod 700 "$work"
+mkdir -m 700 "$work/runtime" "$work/home"
+app=''
+stop_program() {
+    [ -n "$app" ] || return 0
+    kill "$app" 2>/dev/null
+    for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null
+    app=''
+}
+trap 'stop_program; rm -rf "$work"' EXIT
+trap 'exit 143' TERM INT
+
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+wait_for() {
+    local end=$(($(now_ms) + $1))
+    shift
+    while true; do
+        "$@" && return 0
+        [ "$(now_ms)" -lt $end ] || return 1
+        sleep 0.05
+    done
+}
+window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+geometry_of() {
+    xdotool getwindowgeometry --shell "$1" 2>/dev/null |
+        awk -F= '{ v[$1] = $2 } END { if (v["WIDTH"] != "") printf "%sx%s+%s+%s\n", v["WIDTH"], v["HEIGHT"], v["X"], v["Y"] }'
+}
+audience_full() { local w; w=$(window_of "$audience_title"); [ -n "$w" ] && [ "$(geometry_of "$w")" = "$projector" ]; }
+# The audience window's picture, as the X server has it, and whether it stays so for a moment.
+picture() { import -silent -window "$(window_of "$audience_title")" "$1" 2>/dev/null; }
+still() {
+    picture "$work/a.png" && sleep 0.2 && picture "$work/b.png" &&
+        [ "$(md5sum <"$work/a.png")" = "$(md5sum <"$work/b.png")" ]
+}
+keys() { xdotool key --clearmodifiers "$@"; }
+
+locale=${LC_ALL:-${LANG:-}}
+[ "$(LC_ALL=$locale locale charmap 2>/dev/null)" = UTF-8 ] || locale=C.UTF-8
+env_vars=(PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$DISPLAY" LC_ALL="$locale"
+          QT_QPA_PLATFORM=xcb)
+for v in XAUTHORITY ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    [ -n "${!v:-}" ] && env_vars+=("$v=${!v}")
+done
+
+# Names as people have them: a first name, a first name and a surname, and one too long for a cell at 100.
+all_names=("Anna" "Pekka Virtanen" "Liisa-Maria Korhonen-Kinnunen")
+
+for players in 2 25 100; do
+    what="$players players on the projector ($projector)"
+    env -i "${env_vars[@]}" "$program" --audience </dev/null >"$work/stdout" 2>"$work/stderr" &
+    app=$!
+    wait_for 20000 eval '[ -n "$(window_of "$operator_title")" ]' || { fail "$what: the operator's window did not open"; stop_program; continue; }
+    operator=$(window_of "$operator_title")
+    wait_for 5000 audience_full || { fail "$what: the audience window is not full screen on the projector"; stop_program; continue; }
+    timeout 5 xdotool windowfocus --sync "$operator" 2>/dev/null
+    # The focus starts on "-1"; the tab order then goes "+1", "Jatka", "25", "50", "75", "100".
+    case $players in
+        2) for _ in $(seq 23); do keys space; done ;;
+        100) keys Tab Tab Tab Tab Tab Tab space ;;
+    esac
+    keys alt+j
+    names=("${all_names[@]:0:$((players < 3 ? players : 3))}")
+    for name in "${names[@]}"; do
+        keys alt+a
+        sleep 0.3
+        keys alt+p
+        # The name box opens 20 ms after the stop; Tab moves into it, its prompt selected.
+        sleep 0.3
+        keys Tab
+        xdotool type --delay 20 "$name"
+        keys alt+o
+        sleep 0.2
+    done
+    wait_for 5000 still || fail "$what: the audience window's picture does not settle"
+    picture "$work/picture.png" || { fail "$what: no picture of the audience window"; stop_program; continue; }
+    QT_QPA_PLATFORM=offscreen "$letters" "$work/picture.png" "$players" "${names[@]}" || status=1
+    stop_program
+    if [ -s "$work/stderr" ]; then
+        fail "$what: the program printed on stderr: $(head -c 2000 "$work/stderr")"
+    fi
+done
+exit $status
