@@ -2,7 +2,7 @@
 # Instructions per spinning Tmr2 tick of the program with and without its audience window, counted by
 # callgrind, and where they go: the whole process, and inclusive per tick the functions that paint and flush
 # the windows (Qt's repaint manager, the widgets' painting, text drawing: the labels' and the audience board's
-# laid-out texts, glyphs loaded by FreeType, QBackingStore::flush), with the calls of each. Unlike CPU time the
+# cells' pictures of their texts, glyphs loaded by FreeType, QBackingStore::flush), with the calls of each. Unlike CPU time the
 # count does not depend on what else the machine does; it says where the extra cost of the second window is.
 #
 # Both runs use one display with two screens, as bench/side_by_side.py --audience sets it up: Xvfb with one
@@ -100,7 +100,7 @@ fi
 # Painting and flushing both windows; the widgets' painting in it; text drawing in that, with the glyphs
 # loaded from the font file for it; handing the painted areas to the X server.
 functions=("QWidgetRepaintManager::paintAndFlush()" "QWidgetPrivate::drawWidget(" "QRasterPaintEngine::drawTextItem("
-           "QPainter::drawStaticText(" "FT_Load_Glyph" "QBackingStore::flush(")
+           "QPainter::drawPixmap(" "FT_Load_Glyph" "QBackingStore::flush(")
 printf '%-44s %14s %14s %9s\n' figure alone audience ratio
 for name in alone audience; do
     dump=$work/$name.out.1

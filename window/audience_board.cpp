@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tapsola {
@@ -84,7 +85,7 @@ void AudienceBoard::setCaption(ControlRef r, const WindowModel& m)
                  ? qt::text(layout::controlDesign(r).caption)
                  : shownText(QString::fromStdString(m.controls.caption(r)), nameFont_, f.rect.width());
     // Drawn at the next paint, in the cell's place and font of now.
-    f.ink = QPixmap();
+    f.inkRatio = 0;
 }
 
 void AudienceBoard::apply(const Change& change, const WindowModel& m)
@@ -155,14 +156,40 @@ void AudienceBoard::drawInk(Face& f, Control control) const
                            .toAlignedRect() &
                        f.rect;
     const qreal ratio = devicePixelRatioF();
-    f.ink = QPixmap(static_cast<int>(std::ceil(area.width() * ratio)), static_cast<int>(std::ceil(area.height() * ratio)));
+    QImage letters(static_cast<int>(std::ceil(area.width() * ratio)), static_cast<int>(std::ceil(area.height() * ratio)),
+                   QImage::Format_ARGB32_Premultiplied);
+    letters.setDevicePixelRatio(ratio);
+    letters.fill(Qt::transparent);
+    {
+        QPainter painter(&letters);
+        painter.setFont(font);
+        painter.setPen(number ? numberText_ : nameText_);
+        painter.drawText(baseline - QPointF(area.topLeft()), f.text);
+    }
+    // Only the pixels that the letters touch are kept: each paint blends the picture over the cell's colour, and
+    // a number's leading space and the room above and below the letters would cost as much as the letters.
+    int left = letters.width(), right = -1, top = letters.height(), bottom = -1;
+    for (int y = 0; y < letters.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(letters.constScanLine(y));
+        for (int x = 0; x < letters.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    QRect used(QPoint(left, top), QPoint(right, bottom));
+    // Where the picture starts must be a whole logical pixel; at a fractional ratio the crop starts a little
+    // before the letters.
+    const QPoint from(static_cast<int>(std::floor(used.left() / ratio)), static_cast<int>(std::floor(used.top() / ratio)));
+    const QPoint start(static_cast<int>(std::floor(from.x() * ratio)), static_cast<int>(std::floor(from.y() * ratio)));
+    used.setTopLeft(start);
+    f.ink = used.isEmpty() ? QPixmap() : QPixmap::fromImage(letters.copy(used));
     f.ink.setDevicePixelRatio(ratio);
-    f.ink.fill(Qt::transparent);
-    f.inkAt = area.topLeft();
-    QPainter painter(&f.ink);
-    painter.setFont(font);
-    painter.setPen(number ? numberText_ : nameText_);
-    painter.drawText(baseline - QPointF(area.topLeft()), f.text);
+    f.inkAt = area.topLeft() + from;
+    f.inkRatio = ratio;
 }
 
 void AudienceBoard::paintFace(QPainter& painter, Face& f, Control control) const
@@ -170,9 +197,10 @@ void AudienceBoard::paintFace(QPainter& painter, Face& f, Control control) const
     painter.fillRect(f.rect, backs_[static_cast<std::size_t>(f.painted)]);
     if (f.text.isEmpty())
         return;
-    if (f.ink.isNull() || f.ink.devicePixelRatio() != devicePixelRatioF())
+    if (f.inkRatio != devicePixelRatioF())
         drawInk(f, control);
-    painter.drawPixmap(f.inkAt, f.ink);
+    if (!f.ink.isNull())
+        painter.drawPixmap(f.inkAt, f.ink);
 }
 
 void AudienceBoard::paintEvent(QPaintEvent* event)

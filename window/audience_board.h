@@ -54,10 +54,12 @@ private:
         Colour painted = Colour::ButtonFace; // the colour painted, or to be painted by the next paint
         Colour back = Colour::ButtonFace;    // the model's
         QString text;
-        // The text's letters on a transparent ground, at `inkAt` in the board; drawn at the next paint
-        // when null or made for another device pixel ratio (the window moved to another screen).
+        // The text's letters on a transparent ground, cut to the pixels they touch, at `inkAt` in the board;
+        // made for `inkRatio` device pixels per pixel, and drawn again at the next paint for another (0 when
+        // the text or the cell changed; another ratio when the window moved to another screen).
         QPixmap ink;
         QPoint inkAt;
+        qreal inkRatio = 0;
     };
 
     Face& face(ControlRef r);
