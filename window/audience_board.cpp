@@ -36,6 +36,15 @@ AudienceBoard::AudienceBoard(QWidget* parent) : QWidget(parent)
     around_ = qt::colour(layout::windowDesign().backColour);
 }
 
+QFont AudienceBoard::inPixels(QFont font) const
+{
+    // Sized in pixels for this screen's dots per inch, as the window's labels are painted: measured and drawn
+    // into the cells' pictures alike, whatever dots per inch a picture or a measurement without a device
+    // assumes (on Wayland the two differed).
+    font.setPixelSize(std::max(1, qRound(font.pointSizeF() * logicalDpiY() / 72.0)));
+    return font;
+}
+
 AudienceBoard::Face& AudienceBoard::face(ControlRef r)
 {
     return (r.control == Control::Lblnro ? numbers_ : names_)[static_cast<std::size_t>(r.index)];
@@ -55,8 +64,8 @@ void AudienceBoard::arrange(const arrangement::Arrangement& a, const WindowModel
     count_ = a.count;
     Placement p;
     p.zoom = a.zoom();
-    numberFont_ = p.font(layout::controlDesign(Lblnro(0)).font);
-    nameFont_ = p.font(layout::controlDesign(Lblnimi(0)).font);
+    numberFont_ = inPixels(p.font(layout::controlDesign(Lblnro(0)).font));
+    nameFont_ = inPixels(p.font(layout::controlDesign(Lblnimi(0)).font));
     slotsToShow_.clear();
     toShow_.fill(false);
     for (int i = 0; i < slotCount; ++i) {

@@ -62,6 +62,7 @@ private:
         qreal inkRatio = 0;
     };
 
+    QFont inPixels(QFont font) const;
     Face& face(ControlRef r);
     const Face& face(ControlRef r) const;
     void setCaption(ControlRef r, const WindowModel& m);

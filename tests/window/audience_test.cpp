@@ -124,11 +124,12 @@ QString audienceMismatches(AudienceWindow& a, const WindowModel& m)
         // The title's letters, centred in the window.
         const QLabel& title = *a.title();
         const QImage picture = const_cast<QLabel&>(title).grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QFontMetricsF metrics(title.font());
+        const QFont font(title.font(), &title);
+        const QFontMetricsF metrics(font);
         const QSizeF text(metrics.horizontalAdvance(title.text()), metrics.height());
         const QPointF baseline((title.width() - text.width()) / 2, (title.height() - text.height()) / 2 + metrics.ascent());
         const QString wrong = inkMismatch(inkIn(picture, picture.rect(), qt::colour(layout::windowDesign().backColour)),
-                                          outlineInk(title.text(), title.font(), baseline, title.rect(),
+                                          outlineInk(title.text(), font, baseline, title.rect(),
                                                      picture.devicePixelRatio()));
         if (!wrong.isEmpty())
             out << QStringLiteral("the title: ") + wrong;
