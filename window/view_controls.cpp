@@ -1,5 +1,7 @@
 #include "view_controls.h"
 
+#include <QGuiApplication>
+
 #include <QKeySequence>
 #include <QScreen>
 #include <QShortcut>
@@ -65,7 +67,17 @@ void ViewControls::setZoom(double zoom)
     outer.moveBottom(std::min(outer.bottom(), available.bottom()));
     outer.moveLeft(std::max(outer.left(), available.left()));
     outer.moveTop(std::max(outer.top(), available.top()));
-    host_.setGeometry(QRect(outer.topLeft() + frameOffset, size));
+    setGeometry(QRect(outer.topLeft() + frameOffset, size));
+}
+
+void ViewControls::setGeometry(const QRect& geometry)
+{
+    // On Wayland the compositor places windows; a place asked for there also shifted what Qt 6.4 painted into
+    // the window's buffer by its title bar's size, cutting off the window's top rows.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        host_.resize(geometry.size());
+    else
+        host_.setGeometry(geometry);
 }
 
 void ViewControls::startZoomed(double zoom)
@@ -105,7 +117,7 @@ void ViewControls::setFullScreen(bool on)
     placement_.origin = QPoint();
     placement_.zoom = 0; // so that setZoom lays out again
     setZoom(was.zoom);
-    host_.setGeometry(was.geometry);
+    setGeometry(was.geometry);
 }
 
 void ViewControls::fitFullScreen()
@@ -120,8 +132,17 @@ void ViewControls::fitFullScreen()
 void ViewControls::resized()
 {
     // The screen's size reaches the window when the platform has made it full screen.
-    if (fullScreen())
+    if (fullScreen()) {
         fitFullScreen();
+        return;
+    }
+    // Otherwise the window is as its zoom draws it. Back from full screen, Qt 6.4 on Wayland applies the
+    // compositor's late answers to the earlier requests as they come: full screen once more, or the size
+    // less the title bar. The window asks again.
+    if (host_.isFullScreen())
+        host_.showNormal();
+    if (host_.isVisible() && host_.size() != placement_.clientSize())
+        host_.resize(placement_.clientSize());
 }
 
 void ViewControls::wheel(QWheelEvent* event)

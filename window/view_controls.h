@@ -50,6 +50,8 @@ public:
 private:
     // The zoom and origin that fill the client area in full screen.
     void fitFullScreen();
+    // A normal window's place and size; only its size where the compositor places windows.
+    void setGeometry(const QRect& geometry);
     // The room a normal window of the screen has for its client area.
     zoom::Size clientRoom() const;
 

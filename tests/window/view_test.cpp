@@ -131,8 +131,10 @@ QString lettersMissing(OperatorWindow& shell)
                     ink |= QRect(x, y, 1, 1);
         // A button's access key is underlined, not drawn.
         const QString letters = button != nullptr ? QString(caption).remove(QLatin1Char('&')) : caption;
-        const QFontMetricsF metrics(w->font());
-        const QRect outline = outlineInk(letters, w->font(), QPointF(0, metrics.ascent()),
+        // The font as the widget paints it, at its screen's dots per inch.
+        const QFont font(w->font(), w);
+        const QFontMetricsF metrics(font);
+        const QRect outline = outlineInk(letters, font, QPointF(0, metrics.ascent()),
                                          QRectF(0, 0, metrics.horizontalAdvance(letters) * 2 + 100, metrics.height() * 2),
                                          with.devicePixelRatio());
         const int slack = 2 + outline.height() / 25;
@@ -236,13 +238,14 @@ private slots:
         }
         shell->view().setZoom(1.0);
         settle();
-        const QRect geometry = shell->geometry();
+        // The size: on Wayland the compositor, not the program, places the window.
+        const QSize size = shell->size();
         for (int round = 0; round < 3; ++round) {
             pressKey(*shell, Qt::Key_F11);
             QVERIFY(QTest::qWaitFor([&] { return shell->isFullScreen(); }));
             CHECK_LETTERS(*shell);
             pressKey(*shell, Qt::Key_Escape);
-            QVERIFY(QTest::qWaitFor([&] { return !shell->isFullScreen() && shell->geometry() == geometry; }));
+            QVERIFY(QTest::qWaitFor([&] { return !shell->isFullScreen() && shell->size() == size; }));
             CHECK_LETTERS(*shell);
         }
     }
