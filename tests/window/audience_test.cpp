@@ -343,6 +343,47 @@ private slots:
         }
     }
 
+    void showsEveryCountOnEveryScreen_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QList<int>>("counts");
+        QList<int> every;
+        for (int n = 2; n <= slotCount; ++n)
+            every << n;
+        // Where the columns change and the ends.
+        const QList<int> some{2, 3, 13, 25, 26, 50, 51, 75, 76, 99, 100};
+        QTest::newRow("1920x1080, every count") << 1920 << 1080 << every;
+        QTest::newRow("1366x768") << 1366 << 768 << some;
+        QTest::newRow("3840x2160") << 3840 << 2160 << some;
+        QTest::newRow("1080x1920, portrait") << 1080 << 1920 << some;
+    }
+
+    // Every number and name drawn in its cell for each count, opened afresh after a restart.
+    void showsEveryCountOnEveryScreen()
+    {
+        if (!offscreen())
+            QSKIP("the screens are set through the offscreen platform");
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QList<int>, counts);
+        setScreens({laptop, screenConfig(QStringLiteral("projector"), 1366, width, height)});
+        OpenWindow shell = openWindow(Time::Manual);
+        shell->audience().open();
+        AudienceWindow* audience = shell->audience().window();
+        QVERIFY(audience != nullptr && QTest::qWaitForWindowExposed(audience));
+        QVERIFY(QTest::qWaitFor([&] { return audience->size() == audience->screen()->geometry().size(); }));
+        for (int players : counts) {
+            chooseCount(*shell, players);
+            openBoard(*shell);
+            // A name in the last slot, given by hand.
+            giveByHand(*shell, players - 1, QStringLiteral("Anna Virtanen"));
+            QCOMPARE(audience->arrangement().count, players);
+            CHECK_AUDIENCE(*shell);
+            clickControl(*shell, {Control::Lblalusta});
+        }
+    }
+
     void followsEveryOperationOfADraw_data()
     {
         QTest::addColumn<int>("players");
