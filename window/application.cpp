@@ -23,10 +23,8 @@ QIcon programIcon()
     return icon;
 }
 
-} // namespace
-
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) { setUpApplication(); }
-
+// Application-wide look: the Fusion style (it fills coloured button faces from the palette on every
+// platform) and the program's icon, which every window then carries.
 void setUpApplication()
 {
     initResources();
@@ -36,6 +34,10 @@ void setUpApplication()
     QGuiApplication::setDesktopFileName(QStringLiteral(TAPSOLA_APP_ID));
     QApplication::setWindowIcon(programIcon());
 }
+
+} // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { setUpApplication(); }
 
 QFont designFont(const layout::FontDesign& design)
 {

@@ -1,7 +1,8 @@
 // Opens the window, starts a draw with its access keys and closes the window at a random moment of the spin,
 // as the compositor's close request does; again and again, in one process.
 // Usage: close_stress CLOSES SEED [natural]
-// Prints one line per close to standard output. A close that crashes ends the process.
+// Prints one line per close to standard output, and Qt's messages to standard error with the close they came
+// in. A close that crashes ends the process.
 //
 // Qt's Wayland plugin takes the compositor's acknowledgement of a frame on a thread of its own and lets go of
 // it there. Qt 6.4.2 lets go of it on closing too, without a lock: a close that falls within the few
@@ -39,6 +40,20 @@ const pthread_t mainThread = pthread_self();
 bool widen = true;
 // Acknowledgements let go of on the plugin's thread; a widened run that saw none tested nothing.
 std::atomic<long> widened{0};
+// The close under way, from 1; past the last one once the closes are done. Qt's messages come from either
+// thread and at any moment, so each says which close it fell in, or that it came at the process's end.
+std::atomic<int> closeUnderWay{0};
+int closeCount = 0;
+
+void tagMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    const int k = closeUnderWay.load();
+    if (k == 0 || k > closeCount)
+        std::fprintf(stderr, "close_stress, %s: %s\n", k == 0 ? "before the first close" : "after the last close",
+                     qPrintable(message));
+    else
+        std::fprintf(stderr, "close_stress, close %d: %s\n", k, qPrintable(message));
+}
 
 void* waylandClientLibrary()
 {
@@ -71,18 +86,20 @@ extern "C" void wl_proxy_destroy(wl_proxy* proxy)
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "natural") != 0)) {
         std::fprintf(stderr, "usage: close_stress CLOSES SEED [natural]\n");
         return 2;
     }
     const int closes = QByteArray(argv[1]).toInt();
+    closeCount = closes;
+    qInstallMessageHandler(tagMessage);
     std::mt19937 random(QByteArray(argv[2]).toUInt());
     widen = argc == 3;
-    setUpApplication();
     // The loop goes on after each close, as if the program had been started again.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     for (int k = 0; k < closes; ++k) {
+        closeUnderWay = k + 1;
         OpenWindow open = openWindow(Time::Real);
         TestWindow* shell = open.release();
         pressAccessKey(*shell, Qt::Key_J);
@@ -110,6 +127,7 @@ int main(int argc, char* argv[])
         std::printf("close %d after %d ms of spin took %lld ms\n", k + 1, spinMs, static_cast<long long>(closeMs));
         std::fflush(stdout);
     }
+    closeUnderWay = closes + 1;
     if (widen && closes > 0 && QGuiApplication::platformName() == QLatin1String("wayland") && widened == 0) {
         std::fputs("close_stress: the plugin's thread let go of no acknowledgement here; nothing was widened\n",
                    stderr);

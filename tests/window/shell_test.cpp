@@ -17,7 +17,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <vector>
 
 using namespace tapsola;
 using namespace tapsola::test;
@@ -79,6 +82,85 @@ private:
     QHash<QWidget*, int> painted;
 };
 
+// What the session leaves at the end of each batch of operations, seen by a view of the test's own. A batch
+// ends before the event loop runs again, so what it records there cannot race the real clock; a look after
+// QTest's click can, for the click runs the event loop, where the next tick may already fall due.
+class BatchRecorder : public View {
+public:
+    struct Batch {
+        std::vector<Operation> operations;
+        WindowModel model;
+        std::array<bool, 3> running{}; // Tmr1, Tmr2, Tmr3
+
+        bool isRunning(Control timer) const { return running[timerIndex(timer)]; }
+    };
+
+    explicit BatchRecorder(Session& session) : session_(session), last_(session.model()) { session_.addView(*this); }
+    ~BatchRecorder() override { session_.removeView(*this); }
+    BatchRecorder(const BatchRecorder&) = delete;
+    BatchRecorder& operator=(const BatchRecorder&) = delete;
+
+    void mirror(const WindowModel& m, const Changes&, const Operation& op) override
+    {
+        pending_.push_back(op);
+        last_ = m;
+    }
+
+    void showBatch() override
+    {
+        Batch batch{std::move(pending_), last_, {}};
+        pending_.clear();
+        for (Control t : timers) {
+            batch.running[timerIndex(t)] = session_.timerRunning(t);
+            if (batch.isRunning(t) != timerOn(last_, t))
+                mismatches << QStringLiteral("batch %1: %2 running %3, model %4")
+                                  .arg(batches.size())
+                                  .arg(QString::fromStdString(layout::objectName({t})))
+                                  .arg(batch.isRunning(t))
+                                  .arg(timerOn(last_, t));
+        }
+        // Tmr1's ticks change nothing and are not handed over: a batch of none only repeats the one before.
+        if (!batch.operations.empty())
+            batches.push_back(std::move(batch));
+    }
+
+    // The last batch that `click` ended; -1 when none did.
+    int lastEndedBy(ControlRef click) const
+    {
+        for (int k = static_cast<int>(batches.size()) - 1; k >= 0; --k) {
+            const Operation& op = batches[static_cast<std::size_t>(k)].operations.back();
+            if (op.kind == Operation::Kind::Click && op.source == click)
+                return k;
+        }
+        return -1;
+    }
+
+    // The ticks of `timer` handed over in the batches after batch `k`.
+    int ticksAfter(int k, Control timer) const
+    {
+        int ticks = 0;
+        for (auto b = batches.begin() + k + 1; b != batches.end(); ++b)
+            ticks += static_cast<int>(std::count_if(b->operations.begin(), b->operations.end(),
+                                                    [timer](const Operation& op) { return op.isTick(timer); }));
+        return ticks;
+    }
+
+    std::vector<Batch> batches;
+    // Batches after which the session delivered the ticks of a timer that the model had off, or the reverse.
+    QStringList mismatches;
+
+private:
+    static constexpr Control timers[] = {Control::Tmr1, Control::Tmr2, Control::Tmr3};
+    static std::size_t timerIndex(Control timer)
+    {
+        return static_cast<std::size_t>(static_cast<int>(timer) - static_cast<int>(Control::Tmr1));
+    }
+
+    Session& session_;
+    WindowModel last_;
+    std::vector<Operation> pending_;
+};
+
 // The Setup, Spinning, Placing, AskNew and AskRemove phases, reached through the real window.
 enum class Reach { Setup, Ready, Spinning, Placing, AskNew, AskRemove };
 
@@ -112,8 +194,6 @@ class ShellTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { setUpApplication(); }
-
     void startsInSetupWithTheFocusOnCmdless()
     {
         auto shell = openWindow(Time::Real);
@@ -179,6 +259,7 @@ private slots:
     void timersFollowTheModel()
     {
         auto shell = openWindow(Time::Real);
+        BatchRecorder recorder(shell->session());
         QVERIFY(shell->session().timerRunning(Control::Tmr1));
         openBoard(*shell);
         clickControl(*shell, {Control::Cmdstart});
@@ -186,15 +267,24 @@ private slots:
         CHECK_MIRROR(*shell);
         QVERIFY(waitUntil([&] { return shell->model().hasLit == 1; }));
         clickControl(*shell, {Control::Cmdstop});
-        const std::int16_t drawn = shell->model().litSlot;
         QVERIFY(!shell->session().timerRunning(Control::Tmr2));
-        QVERIFY(shell->session().timerRunning(Control::Tmr3));
+        // Tmr3's 20 ms may have passed by now on a busy machine: what the stop left is its batch's.
+        const int stop = recorder.lastEndedBy({Control::Cmdstop});
+        QVERIFY(stop >= 0);
+        const BatchRecorder::Batch& stopped = recorder.batches[static_cast<std::size_t>(stop)];
+        QVERIFY(!stopped.isRunning(Control::Tmr2));
+        QVERIFY(stopped.isRunning(Control::Tmr3));
+        const std::int16_t drawn = stopped.model.litSlot;
         CHECK_MIRROR(*shell);
         QVERIFY(waitUntil([&] { return shell->widget({Control::Txtnimi})->isVisible(); }));
         QVERIFY(!shell->session().timerRunning(Control::Tmr3));
         QCOMPARE(shell->model().targetSlot, drawn);
         QCOMPARE(shell->model().litSlot, drawn);
         QVERIFY(shell->session().timerRunning(Control::Tmr1));
+        // After the stop the spin ticked no more, and Tmr3 once, however late the event loop came round.
+        QCOMPARE(recorder.ticksAfter(stop, Control::Tmr2), 0);
+        QCOMPARE(recorder.ticksAfter(stop, Control::Tmr3), 1);
+        QVERIFY2(recorder.mismatches.isEmpty(), qPrintable(recorder.mismatches.join(QLatin1Char('\n'))));
         CHECK_MIRROR(*shell);
     }
 
@@ -937,5 +1027,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ShellTest)
+TAPSOLA_TEST_MAIN(ShellTest)
 #include "shell_test.moc"

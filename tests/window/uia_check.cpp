@@ -411,7 +411,6 @@ private slots:
         QVERIFY(resolve(dll, "UiaNavigate", uia.navigate));
         QVERIFY(resolve(dll, "UiaHUiaNodeFromVariant", uia.nodeFromVariant));
         QVERIFY(resolve(dll, "UiaNodeRelease", uia.nodeRelease));
-        setUpApplication();
         // Qt serves assistive technology only from a client's first request on.
         QVERIFY(!QAccessible::isActive());
     }
@@ -526,7 +525,7 @@ int main(int argc, char** argv)
     }
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
-    QApplication app(count, args.data());
+    Application app(count, args.data());
     UiaCheck test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, count, args.data());
