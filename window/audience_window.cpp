@@ -2,7 +2,6 @@
 
 #include "accessible.h"
 #include "application.h"
-#include "last_frame.h"
 #include "qt_design.h"
 
 #include <QCloseEvent>
@@ -113,9 +112,7 @@ void AudienceWindow::resizeEvent(QResizeEvent* event)
 
 void AudienceWindow::closeEvent(QCloseEvent* event)
 {
-    // Nothing more to show: the window is deleted once the close has run its course. Its last frames are
-    // let go of first, as the operator's window's are: it spins too.
-    awaitLastFrame(*this);
+    // Nothing more to show: the window is deleted once the close has run its course.
     if (viewing_)
         session_.removeView(*this);
     viewing_ = false;
