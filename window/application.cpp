@@ -1,6 +1,9 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QHash>
+#include <QPainterPath>
 #include <QIcon>
 #include <QStyleFactory>
 
@@ -35,6 +38,27 @@ void setUpApplication()
     QApplication::setWindowIcon(programIcon());
 }
 
+// Whether a face that is there draws its letters from outlines. One that holds only bitmaps of a few sizes
+// (Wine's "MS Sans Serif": its letters are bitmaps of 13, 16 and 20 pixels, though the font database calls it
+// scalable) draws the zoom's and the room's large letters as nothing or as smudges; the scalable faces after
+// it then serve at every size. A face that is not there is kept: the next ones stand in for it.
+bool hasOutlines(const QString& face)
+{
+    static QHash<QString, bool> known;
+    if (const auto it = known.constFind(face); it != known.constEnd())
+        return *it;
+    QFont font(face);
+    font.setPixelSize(100);
+    bool outlines = true;
+    if (QFontInfo(font).family().compare(face, Qt::CaseInsensitive) == 0) {
+        QPainterPath path;
+        path.addText(0, 0, font, QStringLiteral("1"));
+        outlines = !path.isEmpty();
+    }
+    known.insert(face, outlines);
+    return outlines;
+}
+
 } // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) { setUpApplication(); }
@@ -44,9 +68,12 @@ QFont designFont(const layout::FontDesign& design)
     QFont font;
     // Liberation Sans has Arial's metrics and is close enough to MS Sans Serif; DejaVu Sans, the usual
     // fontconfig answer for a missing face, is too wide for several captions.
-    font.setFamilies({QString::fromUtf8(design.face.data(), static_cast<qsizetype>(design.face.size())),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica"),
-                      QStringLiteral("Nimbus Sans")});
+    QStringList families{QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica"),
+                         QStringLiteral("Nimbus Sans")};
+    const QString face = QString::fromUtf8(design.face.data(), static_cast<qsizetype>(design.face.size()));
+    if (hasOutlines(face))
+        families.prepend(face);
+    font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(design.points);
     font.setWeight(static_cast<QFont::Weight>(design.weight));

@@ -137,7 +137,9 @@ QString lettersMissing(OperatorWindow& shell)
         const QRect outline = outlineInk(letters, font, QPointF(0, metrics.ascent()),
                                          QRectF(0, 0, metrics.horizontalAdvance(letters) * 2 + 100, metrics.height() * 2),
                                          with.devicePixelRatio());
-        const int slack = 2 + outline.height() / 25;
+        // Hinting may round each letter's width a little differently from its outline (by 3 pixels in
+        // 125 in Windows' build of FreeType at the title's 19 pixels).
+        const int slack = 2 + outline.height() / 25 + outline.width() / 40;
         // The underline spans its letter's advance, which can reach past the letters' outlines.
         const qsizetype key = caption.indexOf(QLatin1Char('&'));
         const double underline = button != nullptr && key >= 0 && key + 1 < caption.size()
