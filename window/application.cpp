@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QHash>
-#include <QPainterPath>
 #include <QIcon>
+#include <QPainterPath>
 #include <QStyleFactory>
 
 // Resources of a static library are only linked in when something names them; outside any namespace.

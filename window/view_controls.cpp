@@ -1,7 +1,6 @@
 #include "view_controls.h"
 
 #include <QGuiApplication>
-
 #include <QKeySequence>
 #include <QScreen>
 #include <QShortcut>
