@@ -220,11 +220,15 @@ bool focusOn(AudienceWindow* audience)
 // The keyboard stays with the operator's window. Not on Wayland, where the compositor decides: Weston 10 gives
 // the keyboard to each window it maps, and a program cannot take it back without the activation protocol,
 // which it lacks (the program asks; the real X server's test checks the keyboard on X11). There the test only
-// waits a moment for the compositor to settle who has it.
+// waits for the compositor to settle who has it: on a busy machine Weston gave it back to the operator's window
+// more than a second after the audience window closed, and the test's next key, sent earlier, reached no
+// shortcut of an inactive window.
 bool operatorHasFocus(OperatorWindow& shell)
 {
-    const bool has = QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == shell.windowHandle(); }, 1000);
-    return has || QGuiApplication::platformName() == QLatin1String("wayland");
+    const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland");
+    const bool has = QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == shell.windowHandle(); },
+                                     wayland ? 5000 : 1000);
+    return has || wayland;
 }
 
 // Paint passes of one window: one UpdateRequest each, whatever widgets it paints.
