@@ -37,21 +37,8 @@ trap 'exit 143' TERM INT
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-wait_for() {
-    local end=$(($(now_ms) + $1))
-    shift
-    while true; do
-        "$@" && return 0
-        [ "$(now_ms)" -lt $end ] || return 1
-        sleep 0.05
-    done
-}
-window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-geometry_of() {
-    xdotool getwindowgeometry --shell "$1" 2>/dev/null |
-        awk -F= '{ v[$1] = $2 } END { if (v["WIDTH"] != "") printf "%sx%s+%s+%s\n", v["WIDTH"], v["HEIGHT"], v["X"], v["Y"] }'
-}
+# The shared functions: now_ms, wait_for, window_of, geometry_of.
+. "$(dirname "$0")/x_window_tools.sh"
 audience_full() { local w; w=$(window_of "$audience_title"); [ -n "$w" ] && [ "$(geometry_of "$w")" = "$projector" ]; }
 # The audience window's picture, as the X server has it, and whether it stays so for a moment.
 picture() { import -silent -window "$(window_of "$audience_title")" "$1" 2>/dev/null; }

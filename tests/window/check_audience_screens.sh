@@ -53,17 +53,8 @@ fail() { echo "FAIL: $*"; status=1; }
 # Ends the run: what follows cannot be checked.
 give_up() { fail "$*"; exit 1; }
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# Polls COMMAND every 50 ms until it succeeds, for up to MS milliseconds.
-wait_for() {
-    local end=$(($(now_ms) + $1))
-    shift
-    while true; do
-        "$@" && return 0
-        [ "$(now_ms)" -lt $end ] || return 1
-        sleep 0.05
-    done
-}
+# The shared functions: now_ms, wait_for, window_of, geometry_of.
+. "$(dirname "$0")/x_window_tools.sh"
 # Polls COMMAND every 50 ms for MS milliseconds: it must hold each time (for "nothing changes").
 holds_for() {
     local end=$(($(now_ms) + $1))
@@ -76,12 +67,6 @@ holds_for() {
 }
 
 running() { kill -0 "$app" 2>/dev/null; }
-window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-# WIDTHxHEIGHT+X+Y of a window, in root coordinates.
-geometry_of() {
-    xdotool getwindowgeometry --shell "$1" 2>/dev/null |
-        awk -F= '{ v[$1] = $2 } END { if (v["WIDTH"] != "") printf "%sx%s+%s+%s\n", v["WIDTH"], v["HEIGHT"], v["X"], v["Y"] }'
-}
 # "closed", or the audience window's geometry and whether it says it is full screen.
 audience_state() {
     local w
