@@ -20,6 +20,6 @@ int main(int argc, char* argv[])
     if (options.fullScreen)
         window.view().setFullScreen(true);
     if (options.audience)
-        window.audience().open();
-    return tapsola::Application::exec();
+        window.audience().openAtStart();
+    return tapsola::Application::finish(tapsola::Application::exec());
 }

@@ -7,6 +7,13 @@
 #include <QPainterPath>
 #include <QStyleFactory>
 
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // Resources of a static library are only linked in when something names them; outside any namespace.
 static void initResources() { Q_INIT_RESOURCE(tapsola); }
 
@@ -62,6 +69,18 @@ bool hasOutlines(const QString& face)
 } // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) { setUpApplication(); }
+
+int Application::finish(int status)
+{
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return status;
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check that the process's normal end would run; what is still in place is not a leak.
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
+}
 
 QFont designFont(const layout::FontDesign& design)
 {

@@ -16,6 +16,9 @@ namespace {
 // size on the operator's screen.
 constexpr int leastWidth = 480;
 constexpr int leastHeight = 270;
+// Long enough for a compositor to map and activate the operator's window on a busy laptop; short enough that
+// the room sees its view at once.
+constexpr int startLimit = 1500;
 
 qint64 area(const QRect& r) { return qint64(r.width()) * r.height(); }
 
@@ -54,6 +57,8 @@ void AudienceControl::toggle()
 
 void AudienceControl::open()
 {
+    // Whatever the operator does first ends the wait of a start with the view.
+    disconnect(startWait_);
     if (window_ != nullptr)
         return;
     QWindow* had = QGuiApplication::focusWindow();
@@ -83,8 +88,26 @@ void AudienceControl::open()
     keepFocus(had);
 }
 
+void AudienceControl::openAtStart()
+{
+    if (QGuiApplication::focusWindow() == operator_.windowHandle() && operator_.windowHandle() != nullptr) {
+        open();
+        return;
+    }
+    disconnect(startWait_);
+    startWait_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        if (now != nullptr && now == operator_.windowHandle())
+            open();
+    });
+    QTimer::singleShot(startLimit, this, [this] {
+        if (startWait_)
+            open();
+    });
+}
+
 void AudienceControl::close()
 {
+    disconnect(startWait_);
     if (window_ == nullptr)
         return;
     QWindow* had = QGuiApplication::focusWindow();

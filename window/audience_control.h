@@ -29,6 +29,10 @@ public:
     AudienceWindow* window() const { return window_; }
     void toggle();
     void open();
+    // For a start with the view: opens it once the operator's window has the keyboard, so that a compositor
+    // that gives the keyboard to whichever window it maps last gives it to the operator's; after
+    // `startLimit` at the latest (a display with no window manager gives no focus at all).
+    void openAtStart();
     void close();
     // The next screen after the one it is on, in the system's order, full screen; opens it if closed.
     void moveToNextScreen();
@@ -50,6 +54,7 @@ private:
     QMetaObject::Connection focusGuard_;
     QMetaObject::Connection screenSize_; // the full screen follows its screen's size
     QTimer* guardTime_;
+    QMetaObject::Connection startWait_;
     // Every audience window made that still exists: a closed one waits for its deletion, and what is left of
     // them goes with this.
     std::vector<QPointer<AudienceWindow>> made_;

@@ -133,5 +133,6 @@ int main(int argc, char* argv[])
                    stderr);
         return 1;
     }
-    return 0;
+    // Ends as the program ends.
+    return Application::finish(0);
 }
