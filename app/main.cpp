@@ -16,10 +16,10 @@ int main(int argc, char* argv[])
     tapsola::Session session(std::make_unique<tapsola::SteadyClock>());
     tapsola::OperatorWindow window(session);
     window.view().startZoomed(options.zoom);
+    if (options.audience)
+        window.audience().openAtStart();
     window.showCentred();
     if (options.fullScreen)
         window.view().setFullScreen(true);
-    if (options.audience)
-        window.audience().openAtStart();
     return tapsola::Application::finish(tapsola::Application::exec());
 }

@@ -16,9 +16,6 @@ namespace {
 // size on the operator's screen.
 constexpr int leastWidth = 480;
 constexpr int leastHeight = 270;
-// Long enough for a compositor to map and activate the operator's window on a busy laptop; short enough that
-// the room sees its view at once.
-constexpr int startLimit = 1500;
 
 qint64 area(const QRect& r) { return qint64(r.width()) * r.height(); }
 
@@ -55,10 +52,10 @@ void AudienceControl::toggle()
         open();
 }
 
-void AudienceControl::open()
+void AudienceControl::open() { openOn(nullptr); }
+
+void AudienceControl::openOn(QScreen* screen)
 {
-    // Whatever the operator does first ends the wait of a start with the view.
-    disconnect(startWait_);
     if (window_ != nullptr)
         return;
     QWindow* had = QGuiApplication::focusWindow();
@@ -77,9 +74,9 @@ void AudienceControl::open()
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), w), &QShortcut::activated, w, [w] { w->setFullScreen(false); });
     // The room's picture is the largest other screen; the operator's own screen only when there is no other.
     QScreen* mine = operator_.screen();
-    QScreen* best = nullptr;
+    QScreen* best = screen;
     for (QScreen* s : QGuiApplication::screens())
-        if (s != mine && (best == nullptr || area(s->geometry()) > area(best->geometry())))
+        if (screen == nullptr && s != mine && (best == nullptr || area(s->geometry()) > area(best->geometry())))
             best = s;
     if (best != nullptr)
         showFullScreenOn(best);
@@ -90,24 +87,17 @@ void AudienceControl::open()
 
 void AudienceControl::openAtStart()
 {
-    if (QGuiApplication::focusWindow() == operator_.windowHandle() && operator_.windowHandle() != nullptr) {
+    // Before the operator's window is shown, when there is a screen for the room: a compositor gives the
+    // keyboard to the window that it maps last, and on Wayland a program without a key pressed yet cannot
+    // take it back. With one screen the view goes beside the operator's window, so after it.
+    if (QGuiApplication::screens().size() > 1)
         open();
-        return;
-    }
-    disconnect(startWait_);
-    startWait_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-        if (now != nullptr && now == operator_.windowHandle())
-            open();
-    });
-    QTimer::singleShot(startLimit, this, [this] {
-        if (startWait_)
-            open();
-    });
+    else
+        QTimer::singleShot(0, this, &AudienceControl::open);
 }
 
 void AudienceControl::close()
 {
-    disconnect(startWait_);
     if (window_ == nullptr)
         return;
     QWindow* had = QGuiApplication::focusWindow();
@@ -128,12 +118,22 @@ void AudienceControl::moveToNextScreen()
     }
     const QList<QScreen*> screens = QGuiApplication::screens();
     const qsizetype at = screens.indexOf(window_->screen());
+    QScreen* next = screens[(at + 1) % screens.size()];
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        // A compositor puts a window full screen on another output only when it maps it anew (Qt 6.4 asks for
+        // full screen again only once the compositor has confirmed leaving it, and a window left that way
+        // shrank to nothing on GNOME). A new view, as F5 twice would make: GNOME gave the keyboard to the same
+        // window shown again and kept it there.
+        close();
+        openOn(next);
+        return;
+    }
     QWindow* had = QGuiApplication::focusWindow();
-    // Hidden while it moves: a compositor moves a shown window to another output only when it maps it anew.
-    // Out of full screen first, so that the window manager is told it anew when it is shown again.
-    window_->hide();
+    // On X11 it stays shown, out of full screen and in again, so that the window manager puts it full screen
+    // on the output that it now lies on; hidden and shown again, GNOME and KDE often made it maximized with a
+    // title bar on the screen it was on.
     window_->setWindowState(Qt::WindowNoState);
-    showFullScreenOn(screens[(at + 1) % screens.size()]);
+    showFullScreenOn(next);
     keepFocus(had);
 }
 
@@ -193,8 +193,14 @@ void AudienceControl::showBeside()
 void AudienceControl::screenRemoved(QScreen* screen)
 {
     // The projector unplugged: the room sees nothing anyway, and no window is left off every screen.
-    if (window_ != nullptr && window_->screen() == screen)
-        close();
+    if (window_ == nullptr || window_->screen() != screen)
+        return;
+    AudienceWindow* w = window_;
+    close();
+    // Gone at once, not at the next turn of the event loop: right after this signal Qt moves the windows left
+    // on the screen to another one, and on Wayland a repaint of the closed view on its way there crashed
+    // Qt 6.4.
+    delete w;
 }
 
 void AudienceControl::keepFocus(QWindow* had)

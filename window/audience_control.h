@@ -29,15 +29,15 @@ public:
     AudienceWindow* window() const { return window_; }
     void toggle();
     void open();
-    // For a start with the view: opens it once the operator's window has the keyboard, so that a compositor
-    // that gives the keyboard to whichever window it maps last gives it to the operator's; after
-    // `startLimit` at the latest (a display with no window manager gives no focus at all).
+    // For a start with the view; called before the operator's window is shown.
     void openAtStart();
     void close();
     // The next screen after the one it is on, in the system's order, full screen; opens it if closed.
     void moveToNextScreen();
 
 private:
+    // On `screen`, or where open() puts it when that is nullptr.
+    void openOn(QScreen* screen);
     void showFullScreenOn(QScreen* screen);
     void showBeside();
     void screenRemoved(QScreen* screen);
@@ -54,7 +54,6 @@ private:
     QMetaObject::Connection focusGuard_;
     QMetaObject::Connection screenSize_; // the full screen follows its screen's size
     QTimer* guardTime_;
-    QMetaObject::Connection startWait_;
     // Every audience window made that still exists: a closed one waits for its deletion, and what is left of
     // them goes with this.
     std::vector<QPointer<AudienceWindow>> made_;

@@ -11,6 +11,12 @@
 
 namespace tapsola {
 
+namespace {
+
+bool onWayland() { return QGuiApplication::platformName() == QLatin1String("wayland"); }
+
+} // namespace
+
 ViewControls::ViewControls(QWidget& host, std::function<void()> place) : host_(host), place_(std::move(place)) {}
 
 void ViewControls::addKeys()
@@ -73,7 +79,7 @@ void ViewControls::setGeometry(const QRect& geometry)
 {
     // On Wayland the compositor places windows; a place asked for there also shifted what Qt 6.4 painted into
     // the window's buffer by its title bar's size, cutting off the window's top rows.
-    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+    if (onWayland())
         host_.resize(geometry.size());
     else
         host_.setGeometry(geometry);
@@ -114,6 +120,13 @@ void ViewControls::setFullScreen(bool on)
     restore_.reset();
     host_.showNormal();
     placement_.origin = QPoint();
+    if (onWayland()) {
+        // The compositor gives back the size from before full screen with its answer, and resized() checks
+        // it. A size asked before that answer kept KWin in full screen, the window shrunk into its corner.
+        placement_.zoom = was.zoom;
+        place_();
+        return;
+    }
     placement_.zoom = 0; // so that setZoom lays out again
     setZoom(was.zoom);
     setGeometry(was.geometry);
