@@ -47,6 +47,14 @@ still() {
         [ "$(md5sum <"$work/a.png")" = "$(md5sum <"$work/b.png")" ]
 }
 keys() { xdotool key --clearmodifiers "$@"; }
+# The same for the operator's window, and whether the room's picture moves (a spin).
+operator_still() {
+    import -silent -window "$operator" "$work/o1.png" 2>/dev/null && sleep 0.2 &&
+        import -silent -window "$operator" "$work/o2.png" 2>/dev/null &&
+        [ "$(md5sum <"$work/o1.png")" = "$(md5sum <"$work/o2.png")" ]
+}
+# Whether the room's picture is no longer the one in FILE: a spin lights a number, even the last one free.
+changed_from() { picture "$work/now.png" && [ "$(md5sum <"$work/now.png")" != "$(md5sum <"$1")" ]; }
 
 locale=${LC_ALL:-${LANG:-}}
 [ "$(LC_ALL=$locale locale charmap 2>/dev/null)" = UTF-8 ] || locale=C.UTF-8
@@ -75,11 +83,13 @@ for players in 2 25 100; do
     keys alt+j
     names=("${all_names[@]:0:$((players < 3 ? players : 3))}")
     for name in "${names[@]}"; do
+        # Each key waits for what the one before it did, however busy the machine.
+        wait_for 5000 still && picture "$work/before.png" || fail "$what: the room's picture does not settle"
         keys alt+a
-        sleep 0.3
+        wait_for 5000 changed_from "$work/before.png" || fail "$what: Alt+A started no spin that the room sees"
         keys alt+p
         # The name box opens 20 ms after the stop; Tab moves into it, its prompt selected.
-        sleep 0.3
+        wait_for 5000 still && wait_for 5000 operator_still || fail "$what: Alt+P did not stop the spin"
         keys Tab
         xdotool type --delay 20 "$name"
         keys alt+o
