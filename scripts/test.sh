@@ -7,6 +7,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+# The desktops of the desktop tests: on Debian 12, or where asked for (scripts/desktop-packages.txt says why).
+if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = bookworm ] || [ "${TAPSOLA_DESKTOPS:-}" = 1 ]; then
+    "$root/scripts/setup.sh" "$root/scripts/desktop-packages.txt"
+fi
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

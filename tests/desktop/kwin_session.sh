@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# Runs COMMAND on the window manager of a real KDE Plasma desktop, KWin, with two screens: a laptop's (the
+# primary one, at +0+0) and a projector's to its right. Everything is started here and stopped afterwards
+# whatever happens (also on TERM or INT, as a CTest timeout sends), with no display, terminal or desktop needed,
+# as root or not.
+# - wayland: kwin_wayland with its virtual backend (draws into memory) and two outputs, Virtual-0 the laptop's
+#   and Virtual-1 the projector's. All virtual outputs of KWin 5.27 have the one size of --width/--height, and
+#   their only mode cannot be changed, so both are 1920x1080 (Virtual-1 at +1920+0).
+# - x11: a private Xorg with the dummy driver as ../window/xorg_two_screens.sh starts it, its two outputs then
+#   set to a laptop's 1600x900 at +0+0 and a projector's 1920x1080 at +1600+0, with kwin_x11 managing it.
+# Either way with a private D-Bus session bus (KWin serves its scripting and shortcuts there, and the
+# accessibility bus is started on it on demand) and private home and settings folders for KWin, so that no
+# setting of this machine's desktop is read or changed, and with KWin's default settings.
+# COMMAND gets WAYLAND_DISPLAY and QT_QPA_PLATFORM=wayland, or DISPLAY, XAUTHORITY and QT_QPA_PLATFORM=xcb;
+# XDG_RUNTIME_DIR (private, mode 700), DBUS_SESSION_BUS_ADDRESS, what Plasma's session start sets
+# (XDG_CURRENT_DESKTOP=KDE, KDE_FULL_SESSION, KDE_SESSION_VERSION, XDG_SESSION_TYPE);
+# TAPSOLA_DESKTOP=kde-wayland or kde-x11; TAPSOLA_DESKTOP_TOOL, the tool that reads and drives the desktop
+# (kwin_tool.py); TAPSOLA_LAPTOP_OUTPUT, TAPSOLA_PROJECTOR_OUTPUT and their geometries (WxH+X+Y) in
+# TAPSOLA_LAPTOP_GEOMETRY and TAPSOLA_PROJECTOR_GEOMETRY; TAPSOLA_KWIN_SESSION, this session's folder.
+# Keys on Wayland go through KWin's fake-input protocol with the program fake_keys, and outputs are turned
+# off and on with kwin_outputs: both built from this folder, found in TAPSOLA_DESKTOP_HELPERS (a folder).
+# TAPSOLA_KWIN_LOG=FILE keeps KWin's log there.
+# Exits with COMMAND's status, or 77 (a skip) with one line "SKIP: <why>" when the desktop cannot start here.
+# Usage: kwin_session.sh wayland|x11 COMMAND [ARGUMENTS...]
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+skip=77
+usage() { echo "usage: $0 wayland|x11 COMMAND [ARGUMENTS...]" >&2; exit 2; }
+[ $# -ge 2 ] || usage
+mode=$1
+shift
+cannot_start() { echo "SKIP: $*"; exit $skip; }
+
+case "$mode" in
+    wayland) kwin_name=kwin_wayland ;;
+    x11)
+        command -v kwin_x11 >/dev/null || cannot_start "kwin_x11 is not installed (Debian: kwin-x11)"
+        # The X server first: xorg_two_screens.sh runs this script again within it, as x11-on-xorg.
+        exec "$here/../window/xorg_two_screens.sh" "$0" x11-on-xorg "$@"
+        ;;
+    x11-on-xorg) kwin_name=kwin_x11 ;;
+    *) usage ;;
+esac
+needed=("$kwin_name" dbus-daemon dbus-send)
+[ "$kwin_name" = kwin_x11 ] && needed+=(xprop xrandr xdotool)
+for tool in "${needed[@]}"; do
+    command -v "$tool" >/dev/null ||
+        cannot_start "$tool is not installed (Debian: kwin-wayland, kwin-x11, dbus-daemon, dbus-bin, x11-utils, x11-xserver-utils, xdotool)"
+done
+/usr/bin/python3 -c 'import gi; gi.require_version("Gio", "2.0")' 2>/dev/null ||
+    cannot_start "the tool needs /usr/bin/python3 with python3-gi"
+tool=$here/kwin_tool.py
+
+# Everything of the session in one private folder (runtime folder, KWin's home and settings, logs, the bus).
+# Short paths: a Unix socket's path has at most 107 bytes.
+base=${TMPDIR:-/tmp}
+[ ${#base} -le 40 ] || base=/tmp
+work=$(mktemp -d "$base/tapsola-kwin.XXXXXX") || cannot_start "no temporary folder"
+chmod 700 "$work"
+# KWin compares the real path of a program with the Exec= of desktop files (below).
+work=$(cd -P "$work" && pwd)
+mkdir -m 700 "$work/run" "$work/home" "$work/config" "$work/cache" "$work/data" "$work/state" "$work/bin"
+# Every process started here inherits this variable; the stop finds by it any that outlived their parent
+# (services that D-Bus started, a program that the command left behind).
+export TAPSOLA_KWIN_SESSION=$work
+command_pid='' kwin_pid='' bus_pid=''
+stop() {
+    trap '' TERM INT
+    local p alive
+    for p in $command_pid $kwin_pid $bus_pid; do kill "$p" 2>/dev/null; done
+    # Up to 3 s in all: xorg_two_screens.sh waits 5 s for this script before it kills it.
+    for _ in $(seq 30); do
+        alive=''
+        for p in $command_pid $kwin_pid $bus_pid; do kill -0 "$p" 2>/dev/null && alive=1; done
+        [ -z "$alive" ] && break
+        sleep 0.1
+    done
+    for p in $command_pid $kwin_pid $bus_pid; do kill -KILL "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+    # Whatever they started and left running: the accessibility bus, the command's own children.
+    local left signal
+    for signal in TERM KILL; do
+        left=$(grep -lzxF "TAPSOLA_KWIN_SESSION=$work" /proc/[0-9]*/environ 2>/dev/null |
+            sed -E 's#/proc/([0-9]+)/environ#\1#' | grep -vx "$$")
+        [ -n "$left" ] || break
+        # shellcheck disable=SC2086
+        kill -"$signal" $left 2>/dev/null
+        for _ in $(seq 10); do
+            # shellcheck disable=SC2086
+            kill -0 $left 2>/dev/null || break
+            sleep 0.1
+        done
+    done
+    [ -n "${TAPSOLA_KWIN_LOG:-}" ] && cp "$work/kwin.log" "$TAPSOLA_KWIN_LOG" 2>/dev/null
+    rm -rf "$work"
+}
+trap stop EXIT
+# Stopped from outside (a CTest timeout): still stop the desktop.
+trap 'exit 143' TERM INT
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+started=$(now_ms)
+# Waits up to MS milliseconds for a condition while the process PID runs.
+wait_for() {
+    local pid=$1 end=$(($(now_ms) + $2))
+    shift 2
+    while [ "$(now_ms)" -lt $end ]; do
+        "$@" && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+# One line from a log that says why a process did not start.
+why_in() {
+    local why
+    why=$(grep -m 1 -iE 'fatal|error|failed|cannot|could not' "$1" 2>/dev/null | grep -v 'Failed to set fd limit')
+    [ -n "$why" ] || why=$(grep -v 'Failed to set fd limit' "$1" 2>/dev/null | tail -n 1)
+    tr -s '[:space:]' ' ' <<<"${why:-no message}" | sed 's/^ //; s/ $//' | cut -c 1-300
+}
+
+# The environment of KWin and of the services of the bus: nothing of the caller's desktop.
+socket=wayland-tapsola
+base_env=(PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
+          XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
+          TAPSOLA_KWIN_SESSION="$work" LANG=C.UTF-8 XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true
+          KDE_SESSION_VERSION=5)
+if [ "$mode" = wayland ]; then
+    base_env+=(WAYLAND_DISPLAY="$work/run/$socket" XDG_SESSION_TYPE=wayland)
+else
+    base_env+=(DISPLAY="$DISPLAY" XAUTHORITY="$XAUTHORITY" XDG_SESSION_TYPE=x11)
+fi
+
+# The session bus, on a socket in the private folder.
+env -i "${base_env[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/run/bus" \
+    --print-address=3 3>"$work/bus.address" </dev/null >"$work/bus.log" 2>&1 &
+bus_pid=$!
+wait_for $bus_pid 10000 test -s "$work/bus.address" || cannot_start "D-Bus did not start: $(why_in "$work/bus.log")"
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus.address")
+export DBUS_SESSION_BUS_ADDRESS
+base_env+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
+
+if [ "$mode" = wayland ]; then
+    kwin=$(command -v kwin_wayland)
+    # Debian gives kwin_wayland a file capability (cap_sys_resource) that a container may not grant, and then
+    # refuses to run it at all; a copy without it runs. KWin uses its own Qt platform plugin only in a
+    # program named kwin_wayland, hence the name.
+    if ! env -i "${base_env[@]}" "$kwin" --version >/dev/null 2>&1; then
+        cp "$kwin" "$work/bin/kwin_wayland" || cannot_start "cannot copy $kwin"
+        kwin=$work/bin/kwin_wayland
+    fi
+    # KWin offers its fake-input protocol only to a program whose desktop file lists it (as Plasma's own
+    # programs do); the desktop file is in place before KWin first looks (it builds its cache then).
+    helpers=${TAPSOLA_DESKTOP_HELPERS:-}
+    if [ -n "$helpers" ] && [ -x "$helpers/fake_keys" ]; then
+        cp "$helpers/fake_keys" "$work/bin/fake_keys"
+        mkdir -p "$work/data/applications"
+        printf '%s\n' '[Desktop Entry]' 'Type=Application' 'Name=Tapsola test keys' "Exec=$work/bin/fake_keys" \
+            'X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input' >"$work/data/applications/tapsola-fake-keys.desktop"
+    fi
+    [ -n "$helpers" ] && [ -x "$helpers/kwin_outputs" ] && cp "$helpers/kwin_outputs" "$work/bin/kwin_outputs"
+    # No lock screen: the desktop would lock when idle.
+    env -i "${base_env[@]}" QT_QPA_PLATFORM=wayland-org.kde.kwin.qpa KDE_DEBUG=1 \
+        "$kwin" --virtual --output-count 2 --width 1920 --height 1080 --socket "$socket" --no-lockscreen \
+        </dev/null >"$work/kwin.log" 2>&1 &
+    kwin_pid=$!
+    wait_for $kwin_pid 20000 test -S "$work/run/$socket" ||
+        cannot_start "kwin_wayland did not start: $(why_in "$work/kwin.log")"
+    export TAPSOLA_LAPTOP_OUTPUT=Virtual-0 TAPSOLA_PROJECTOR_OUTPUT=Virtual-1
+    export TAPSOLA_LAPTOP_GEOMETRY=1920x1080+0+0 TAPSOLA_PROJECTOR_GEOMETRY=1920x1080+1920+0
+    # An absolute path: it holds whatever XDG_RUNTIME_DIR a test gives its program.
+    export WAYLAND_DISPLAY=$work/run/$socket QT_QPA_PLATFORM=wayland TAPSOLA_DESKTOP=kde-wayland XDG_SESSION_TYPE=wayland
+    unset DISPLAY XAUTHORITY
+else
+    # The outputs of xorg_two_screens.sh, the laptop's made 1600x900 (a mode that the dummy driver has).
+    laptop=1600x900
+    projector=${TAPSOLA_PROJECTOR_GEOMETRY%%+*}
+    xrandr --output "$TAPSOLA_LAPTOP_OUTPUT" --mode $laptop --pos 0x0 --primary \
+        --output "$TAPSOLA_PROJECTOR_OUTPUT" --mode "$projector" --pos "${laptop%%x*}x0" ||
+        { echo "FAIL: xrandr cannot make the laptop's output $laptop"; exit 1; }
+    export TAPSOLA_LAPTOP_GEOMETRY=$laptop+0+0 TAPSOLA_PROJECTOR_GEOMETRY=$projector+${laptop%%x*}+0
+    # KDE_DEBUG: no crash handler, which would start KWin again behind this script's back.
+    env -i "${base_env[@]}" QT_QPA_PLATFORM=xcb KDE_DEBUG=1 kwin_x11 --replace </dev/null >"$work/kwin.log" 2>&1 &
+    kwin_pid=$!
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    wait_for $kwin_pid 20000 wm_running || cannot_start "kwin_x11 did not start: $(why_in "$work/kwin.log")"
+    export QT_QPA_PLATFORM=xcb TAPSOLA_DESKTOP=kde-x11 XDG_SESSION_TYPE=x11
+    unset WAYLAND_DISPLAY
+fi
+export XDG_RUNTIME_DIR=$work/run TAPSOLA_DESKTOP_TOOL=$tool XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true \
+    KDE_SESSION_VERSION=5
+
+# Ready: KWin answers on the bus, runs a script (its workspace is up), and has both outputs. Some 1 to 3 s on
+# this machine under load; more is allowed for a busier one.
+ready_seconds=${TAPSOLA_KWIN_TIMEOUT:-60}
+kwin_ready() {
+    dbus-send --session --print-reply --dest=org.kde.KWin /KWin org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 &&
+        [ "$("$tool" outputs 2>/dev/null | wc -l)" = 2 ] && "$tool" windows >/dev/null 2>&1
+}
+wait_for $kwin_pid $((ready_seconds * 1000)) kwin_ready ||
+    cannot_start "$kwin_name did not get ready in $ready_seconds s$(kill -0 $kwin_pid 2>/dev/null || echo ' (it ended)'): $(why_in "$work/kwin.log")"
+# Plasma draws its windows' frames with Breeze; without it KWin falls back to a theme that needs the rest of
+# Plasma and draws no frame at all, which no Plasma user sees.
+decoration=$(dbus-send --session --print-reply --dest=org.kde.KWin /KWin org.kde.KWin.supportInformation 2>/dev/null |
+    sed -n 's/^Plugin: //p' | head -n 1)
+[ "$decoration" = org.kde.breeze ] ||
+    cannot_start "KWin has no Breeze window decoration (it uses ${decoration:-none}): install kwin-style-breeze"
+echo "$kwin_name ready after $(($(now_ms) - started)) ms" >"$work/ready"
+
+# In the background, so that a signal to this script is handled at once and stops the command too.
+"$@" &
+command_pid=$!
+status=0
+wait $command_pid || status=$?
+command_pid=''
+exit $status
