@@ -1,5 +1,6 @@
 #include "audience_control.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QScreen>
@@ -18,6 +19,32 @@ constexpr int leastWidth = 480;
 constexpr int leastHeight = 270;
 
 qint64 area(const QRect& r) { return qint64(r.width()) * r.height(); }
+
+// X11 window managers mark a window that is shown without the keyboard as asking for attention: KWin every
+// time, GNOME where it overlaps the focused window ("… is ready"). The view asks for nothing, so once it is
+// mapped (its first exposure, when the mark is there) it takes the mark away, as a window may: Qt's alert,
+// ended at once.
+class AskForNothing : public QObject {
+public:
+    explicit AskForNothing(QWindow& window) : QObject(&window) { window.installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = static_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && window->isExposed()) {
+            window->removeEventFilter(this);
+            QTimer::singleShot(0, window, [window] { window->alert(1); });
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+void askForNothing(QWidget& shown)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && shown.windowHandle() != nullptr)
+        new AskForNothing(*shown.windowHandle());
+}
 
 } // namespace
 
@@ -144,7 +171,10 @@ void AudienceControl::showFullScreenOn(QScreen* screen)
     window_->setGeometry(screen->geometry());
     // Not showFullScreen(), which also activates the window.
     window_->setWindowState(Qt::WindowFullScreen);
+    const bool wasShown = window_->isVisible();
     window_->show();
+    if (!wasShown)
+        askForNothing(*window_);
     // A projector switched to another resolution: where no window manager resizes it, this does.
     disconnect(screenSize_);
     AudienceWindow* w = window_;
@@ -188,6 +218,7 @@ void AudienceControl::showBeside()
         window_->setGeometry(QRect(inside.topLeft(), window_->size().boundedTo(inside.size())));
     }
     window_->show();
+    askForNothing(*window_);
 }
 
 void AudienceControl::screenRemoved(QScreen* screen)
