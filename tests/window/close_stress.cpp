@@ -27,8 +27,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <thread>
+#include <vector>
 
 using namespace tapsola;
 using namespace tapsola::test;
@@ -98,6 +100,7 @@ int main(int argc, char* argv[])
     widen = argc == 3;
     // The loop goes on after each close, as if the program had been started again.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    std::vector<std::unique_ptr<TestWindow>> closed;
     for (int k = 0; k < closes; ++k) {
         closeUnderWay = k + 1;
         OpenWindow open = openWindow(Time::Real);
@@ -123,7 +126,9 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "close_stress: the window did not close\n");
             return 1;
         }
-        delete shell;
+        // Kept, hidden, as the program keeps its window after a close until the process ends
+        // (Application::finish): deleting a window is not part of closing it.
+        closed.emplace_back(shell);
         std::printf("close %d after %d ms of spin took %lld ms\n", k + 1, spinMs, static_cast<long long>(closeMs));
         std::fflush(stdout);
     }
