@@ -284,6 +284,8 @@ class Situation:
             if w.state != "fullscreen" or w.output != output or w.frame.split("+")[0] != geometry.split("+")[0] \
                     or rect(w.client) != rect(geometry) or w.decorated:
                 return f"the audience view is {w}, not full screen over {output} ({geometry})"
+            if w.attention:
+                return f"the audience view asks for attention: {w}"
             return None
 
         wait_until(f"after {after}, the audience view covers {output} in full screen", condition)
@@ -417,12 +419,17 @@ def projector_unplugged(s):
         s.key("F5")
         wait_until("F5 on one screen opens the view", lambda: None if s.window(AUDIENCE) else "not open")
         s.operator_has_keyboard("F5 on one screen")
-        op, view = s.window(OPERATOR), s.window(AUDIENCE)
-        # Beside it, or under it: a view that overlaps the operator's window lies below it.
-        if overlaps(op.frame, view.frame) and (op.stack is None or view.stack is None or view.stack > op.stack):
-            raise Failed(f"on one screen the view covers the operator's window: {view}; {op}")
-        if op.attention or view.attention:
-            raise Failed(f"on one screen a window demands attention: {op}; {view}")
+        def beside_or_under():
+            op, view = s.window(OPERATOR), s.window(AUDIENCE)
+            # Beside it, or under it: a view that overlaps the operator's window lies below it.
+            if overlaps(op.frame, view.frame) and (op.stack is None or view.stack is None or view.stack > op.stack):
+                return f"the view covers the operator's window: {view}; {op}"
+            if op.attention or view.attention:
+                return f"a window demands attention: {op}; {view}"
+            return None
+
+        # A window manager may mark the view for a moment, until the view takes the mark away.
+        wait_until("on one screen, F5", beside_or_under)
         s.report.ok("F5 on one screen: the operator's controls stay in sight and nothing asks for attention")
         s.key("F5")
         s.audience_closed("F5 on one screen, again")
@@ -443,10 +450,6 @@ KNOWN_FAULTS = {
         "the view moved full screen onto the laptop keeps the keyboard; the operator's activation is not granted",
     ("gnome-wayland", "F11 and Esc"):
         "after the second Esc mutter keeps the full screen's size as the window's frame",
-    ("gnome-x11", "the projector unplugged and plugged in"):
-        "on one screen the view, not focused when shown over the operator's window, is marked as demanding attention",
-    ("kde-x11", "the projector unplugged and plugged in"):
-        "on one screen the view, shown without the keyboard, is marked as demanding attention",
 }
 
 SITUATIONS = [
