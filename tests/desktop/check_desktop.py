@@ -7,8 +7,9 @@ keyboard, where each window is and in which state comes from the compositor itse
 operator's window did with a key is read from its accessibility tree, as a screen reader reads it.
 
 Each situation starts the program afresh and ends by closing its window as the desktop's close button
-does; the program must end within a second. Prints one "ok: ..." or "FAIL: ..." line per check and
-"SKIP: ..." for what this desktop cannot do; exits 1 if any check failed.
+does; the program must end within a second. Prints one "ok: ..." or "FAIL: ..." line per check,
+"SKIP: ..." for what this desktop cannot do and "KNOWN FAULT: ..." for a fault listed below as not mended
+yet; exits 1 if any other check failed.
 Usage: check_desktop.py PROGRAM [--only PART_OF_A_SITUATION_NAME]
 """
 

@@ -47,7 +47,7 @@ still() {
         [ "$(md5sum <"$work/a.png")" = "$(md5sum <"$work/b.png")" ]
 }
 keys() { xdotool key --clearmodifiers "$@"; }
-# The same for the operator's window, and whether the room's picture moves (a spin).
+# The same for the operator's window.
 operator_still() {
     import -silent -window "$operator" "$work/o1.png" 2>/dev/null && sleep 0.2 &&
         import -silent -window "$operator" "$work/o2.png" 2>/dev/null &&
