@@ -83,13 +83,14 @@ for players in 2 25 100; do
     keys alt+j
     names=("${all_names[@]:0:$((players < 3 ? players : 3))}")
     for name in "${names[@]}"; do
-        # Each key waits for what the one before it did, however busy the machine.
-        wait_for 5000 still && picture "$work/before.png" || fail "$what: the room's picture does not settle"
+        # Each key waits for what the one before it did, however busy the machine (a 4K picture read back twice
+        # takes seconds in the sanitized build under load: the limits are generous, the waits end at once).
+        wait_for 20000 still && picture "$work/before.png" || fail "$what: the room's picture does not settle"
         keys alt+a
-        wait_for 5000 changed_from "$work/before.png" || fail "$what: Alt+A started no spin that the room sees"
+        wait_for 20000 changed_from "$work/before.png" || fail "$what: Alt+A started no spin that the room sees"
         keys alt+p
         # The name box opens 20 ms after the stop; Tab moves into it, its prompt selected.
-        wait_for 5000 still && wait_for 5000 operator_still || fail "$what: Alt+P did not stop the spin"
+        wait_for 20000 still && wait_for 20000 operator_still || fail "$what: Alt+P did not stop the spin"
         keys Tab
         xdotool type --delay 20 "$name"
         keys alt+o
