@@ -319,13 +319,18 @@ def laptop_and_projector():
     return names[0], names[1]
 
 
-def f5_then_keys(s):
-    laptop, projector = laptop_and_projector()
+def board_and_view(s, projector):
+    """The start of an evening: the keyboard with the operator's window, the board opened, the view opened."""
     s.operator_has_keyboard("the start")
     s.key("alt+j")
     expect_buttons(s.program, {START}, "Alt+J")
     s.key("F5")
     s.audience_full_screen_on(projector, "F5")
+
+
+def f5_then_keys(s):
+    laptop, projector = laptop_and_projector()
+    board_and_view(s, projector)
     s.operator_has_keyboard("F5")
     s.draw_by_keys("F5")
     s.key("F5")
@@ -335,11 +340,7 @@ def f5_then_keys(s):
 
 def shift_f5_twice(s):
     laptop, projector = laptop_and_projector()
-    s.operator_has_keyboard("the start")
-    s.key("alt+j")
-    expect_buttons(s.program, {START}, "Alt+J")
-    s.key("F5")
-    s.audience_full_screen_on(projector, "F5")
+    board_and_view(s, projector)
     s.key("shift+F5")
     s.audience_full_screen_on(laptop, "Shift+F5")
     s.operator_has_keyboard("Shift+F5")
@@ -401,11 +402,7 @@ def full_screen_and_back(s):
 
 def projector_unplugged(s):
     laptop, projector = laptop_and_projector()
-    s.operator_has_keyboard("the start")
-    s.key("alt+j")
-    expect_buttons(s.program, {START}, "Alt+J")
-    s.key("F5")
-    s.audience_full_screen_on(projector, "F5")
+    board_and_view(s, projector)
     s.key("alt+a")
     expect_buttons(s.program, {STOP}, "Alt+A")
     tool("unplug")

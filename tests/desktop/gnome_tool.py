@@ -125,9 +125,9 @@ def display_state():
                                             "org.gnome.Mutter.DisplayConfig", "GetCurrentState", None,
                                             "(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})")
     modes = {}
-    for spec, monitor_modes, _ in monitors:
+    for names, monitor_modes, _ in monitors:
         current = [m for m in monitor_modes if m[6].get("is-current")]
-        modes[spec[0]] = {"modes": monitor_modes, "current": current[0] if current else None}
+        modes[names[0]] = {"modes": monitor_modes, "current": current[0] if current else None}
     return serial, modes, logical, props.get("layout-mode", 1)
 
 
@@ -135,9 +135,10 @@ def outputs():
     """[(connector, w, h, x, y)] of the monitors in use, the primary first, then left to right."""
     _, modes, logical, layout_mode = display_state()
     result = []
-    for x, y, scale, transform, primary, specs, _ in logical:
-        for spec in specs:
-            mode = modes.get(spec[0], {}).get("current")
+    for x, y, scale, transform, primary, monitor_names, _ in logical:
+        # Each monitor as mutter names it: connector, vendor, product, serial.
+        for names in monitor_names:
+            mode = modes.get(names[0], {}).get("current")
             if not mode:
                 continue
             w, h = mode[1], mode[2]
@@ -145,7 +146,7 @@ def outputs():
                 w, h = h, w
             if layout_mode == 2:  # logical pixels
                 w, h = round(w / scale), round(h / scale)
-            result.append((not primary, x, y, spec[0], w, h))
+            result.append((not primary, x, y, names[0], w, h))
     result.sort()
     return [(name, w, h, x, y) for _, x, y, name, w, h in result]
 
