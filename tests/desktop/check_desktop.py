@@ -422,12 +422,19 @@ def projector_unplugged(s):
             # Beside it, or under it: a view that overlaps the operator's window lies below it.
             if overlaps(op.frame, view.frame) and (op.stack is None or view.stack is None or view.stack > op.stack):
                 return f"the view covers the operator's window: {view}; {op}"
-            if op.attention or view.attention:
-                return f"a window demands attention: {op}; {view}"
             return None
 
-        # A window manager may mark the view for a moment, until the view takes the mark away.
+        def asks_for_nothing():
+            op, view = s.window(OPERATOR), s.window(AUDIENCE)
+            return f"a window demands attention: {op}; {view}" if op.attention or view.attention else None
+
         wait_until("on one screen, F5", beside_or_under)
+        # A window manager may mark the view for a moment, until the view takes the mark away.
+        try:
+            wait_until("on one screen, F5", asks_for_nothing)
+        except Failed as e:
+            if not known_fault("on one screen, F5", e):
+                raise
         s.report.ok("F5 on one screen: the operator's controls stay in sight and nothing asks for attention")
         s.key("F5")
         s.audience_closed("F5 on one screen, again")
@@ -451,7 +458,20 @@ KNOWN_FAULTS = {
         "output off during a draw, in a repaint inside Qt 6.4's Wayland plugin; not caught under a debugger yet",
     ("gnome-wayland", "F11 and Esc"):
         "after the second Esc mutter keeps the full screen's size as the window's frame",
+    # A check inside a situation, where the rest of the situation still counts.
+    ("gnome-x11", "on one screen, F5"):
+        "about every other time the view that has no room beside the operator's window, and so lies under it, "
+        "stays marked as asking for attention: mutter marks it once more after the view took the first mark "
+        "away, without a change that the view can see",
 }
+
+
+def known_fault(check, error):
+    """Prints a known fault of CHECK on this desktop and answers True; False when it is not known here."""
+    known = KNOWN_FAULTS.get((DESKTOP, check))
+    if known:
+        print(f"KNOWN FAULT: {DESKTOP}: {check}: {known}: {error}", flush=True)
+    return bool(known)
 
 SITUATIONS = [
     ("F5, then a draw by keys", [], f5_then_keys),
@@ -525,10 +545,7 @@ def main():
             except Unsupported as e:
                 report.skip(f"{name}: {e}")
             except Failed as e:
-                known = KNOWN_FAULTS.get((DESKTOP, name))
-                if known:
-                    print(f"KNOWN FAULT: {DESKTOP}: {name}: {known}: {e}", flush=True)
-                else:
+                if not known_fault(name, e):
                     report.fail(f"{name}: {e}")
             if program is None:
                 continue
