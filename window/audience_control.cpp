@@ -20,6 +20,15 @@ constexpr int leastHeight = 270;
 
 qint64 area(const QRect& r) { return qint64(r.width()) * r.height(); }
 
+// A key that opens, closes or moves a window acts once however long it is held: the keyboard's repeat made
+// the view go from screen to screen a dozen times while a busy program saw Shift+F5 held.
+QShortcut* onePerPress(const QKeySequence& keys, QWidget& window)
+{
+    auto* shortcut = new QShortcut(keys, &window);
+    shortcut->setAutoRepeat(false);
+    return shortcut;
+}
+
 // X11 window managers mark a window that is shown without the keyboard as asking for attention: KWin every
 // time, GNOME where it overlaps the focused window ("… is ready"). The view asks for nothing, so once it is
 // mapped (its first exposure, when the mark is there) it takes the mark away, as a window may: Qt's alert,
@@ -66,8 +75,8 @@ AudienceControl::~AudienceControl()
 
 void AudienceControl::addKeys(QWidget& window)
 {
-    connect(new QShortcut(QKeySequence(Qt::Key_F5), &window), &QShortcut::activated, this, &AudienceControl::toggle);
-    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5), &window), &QShortcut::activated, this,
+    connect(onePerPress(QKeySequence(Qt::Key_F5), window), &QShortcut::activated, this, &AudienceControl::toggle);
+    connect(onePerPress(QKeySequence(Qt::SHIFT | Qt::Key_F5), window), &QShortcut::activated, this,
             &AudienceControl::moveToNextScreen);
 }
 
@@ -96,7 +105,7 @@ void AudienceControl::openOn(QScreen* screen)
             window_ = nullptr;
     });
     addKeys(*w);
-    connect(new QShortcut(QKeySequence(Qt::Key_F11), w), &QShortcut::activated, w,
+    connect(onePerPress(QKeySequence(Qt::Key_F11), *w), &QShortcut::activated, w,
             [w] { w->setFullScreen(!w->isFullScreen()); });
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), w), &QShortcut::activated, w, [w] { w->setFullScreen(false); });
     // The room's picture is the largest other screen; the operator's own screen only when there is no other.

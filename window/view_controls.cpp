@@ -35,8 +35,10 @@ void ViewControls::addKeys()
     add({K(ctrl, Qt::Key_Plus), K(ctrl, Qt::Key_Equal)}, &ViewControls::zoomIn);
     add({K(ctrl, Qt::Key_Minus)}, &ViewControls::zoomOut);
     add({K(ctrl, Qt::Key_0)}, &ViewControls::zoomReset);
-    QObject::connect(new QShortcut(QKeySequence(Qt::Key_F11), &host_), &QShortcut::activated, &host_,
-                     [this] { setFullScreen(!fullScreen()); });
+    // Once per press: held, the keyboard's repeat would toggle full screen as often as it repeats.
+    auto* fullScreenKey = new QShortcut(QKeySequence(Qt::Key_F11), &host_);
+    fullScreenKey->setAutoRepeat(false);
+    QObject::connect(fullScreenKey, &QShortcut::activated, &host_, [this] { setFullScreen(!fullScreen()); });
     // Escape has no other use in the window.
     QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), &host_), &QShortcut::activated, &host_,
                      [this] { setFullScreen(false); });

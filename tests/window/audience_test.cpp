@@ -320,6 +320,26 @@ private slots:
         }
     }
 
+    // A key held down acts once: the keyboard's repeat neither closes the view that F5 opened nor moves it on
+    // from screen to screen. Acting on each of the four presses would end elsewhere.
+    void aHeldKeyActsOnce()
+    {
+        OpenWindow shell = openWindow(Time::Manual);
+        holdKey(*shell->windowHandle(), Qt::Key_F5);
+        AudienceWindow* audience = shell->audience().window();
+        QVERIFY2(audience != nullptr, "F5 held closed the view it opened");
+        QVERIFY(operatorHasFocus(*shell));
+        if (QGuiApplication::platformName() == QLatin1String("wayland"))
+            return; // the compositor decides which output a window is on
+        QScreen* other = otherScreen(*shell);
+        QVERIFY(QTest::qWaitFor([&] { return audience->screen() == other; }));
+        holdKey(*shell->windowHandle(), Qt::Key_F5, Qt::ShiftModifier);
+        QCOMPARE(shell->audience().window(), audience);
+        QVERIFY2(QTest::qWaitFor([&] { return audience->screen() == shell->screen(); }),
+                 "Shift+F5 held moved the view more than once");
+        QVERIFY(operatorHasFocus(*shell));
+    }
+
     // The projector switched to another resolution, and turned on its side: the same rule at the new size.
     void followsAChangeOfScreenSize()
     {

@@ -458,7 +458,8 @@ private slots:
         settle();
         const QRect geometry = shell->geometry();
         const QImage before = shell->grab().toImage();
-        pressKey(*shell, Qt::Key_F11);
+        // Held down, it acts once: the keyboard's repeat does not toggle it back.
+        holdKey(*shell->windowHandle(), Qt::Key_F11);
         settle();
         QVERIFY(shell->view().fullScreen());
         QVERIFY(QTest::qWaitFor([&] { return shell->isFullScreen(); }));

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <qpa/qplatformbackingstore.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 #include <cmath>
@@ -180,6 +181,15 @@ void clickControl(OperatorWindow& shell, ControlRef r)
 void pressKey(OperatorWindow& shell, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(shell.windowHandle(), key, modifiers);
+}
+
+void holdKey(QWindow& window, Qt::Key key, Qt::KeyboardModifiers modifiers, int presses)
+{
+    for (int press = 0; press < presses; ++press)
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+            &window, QEvent::KeyPress, key, modifiers, QString(), press > 0);
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(&window, QEvent::KeyRelease,
+                                                                                        key, modifiers);
 }
 
 void pressAccessKey(OperatorWindow& shell, Qt::Key letter, Qt::KeyboardModifiers extra)

@@ -75,6 +75,8 @@ void clickControl(OperatorWindow& shell, ControlRef r);
 void clickAt(OperatorWindow& shell, QPoint p);
 // A key press and release delivered to the window (shortcuts first, then the focused widget).
 void pressKey(OperatorWindow& shell, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A key held down on the window: its press, then the keyboard's repeats of it (presses - 1), then its release.
+void holdKey(QWindow& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int presses = 4);
 // An access key: Alt with the letter; the button is clicked at the key press.
 void pressAccessKey(OperatorWindow& shell, Qt::Key letter, Qt::KeyboardModifiers extra = Qt::NoModifier);
 // Replaces the text of Txtnimi as the operator would: click into it, select all, type.
