@@ -430,12 +430,15 @@ def projector_unplugged(s):
 
         wait_until("on one screen, F5", beside_or_under)
         # A window manager may mark the view for a moment, until the view takes the mark away.
+        marked = False
         try:
             wait_until("on one screen, F5", asks_for_nothing)
         except Failed as e:
             if not known_fault("on one screen, F5", e):
                 raise
-        s.report.ok("F5 on one screen: the operator's controls stay in sight and nothing asks for attention")
+            marked = True
+        s.report.ok("F5 on one screen: the operator's controls stay in sight"
+                    + ("" if marked else " and nothing asks for attention"))
         s.key("F5")
         s.audience_closed("F5 on one screen, again")
     finally:
