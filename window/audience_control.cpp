@@ -1,6 +1,8 @@
 #include "audience_control.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QScreen>
@@ -47,6 +49,56 @@ public:
         }
         return false;
     }
+};
+
+// Keys that reach the view act in the operator's window, exactly as if pressed there: a compositor may give
+// the view the keyboard whatever the program asks (GNOME on Wayland after Shift+F5). The view's own keys (F5,
+// Shift+F5, F11, Esc) stay its own.
+class PassKeysOn : public QObject {
+public:
+    PassKeysOn(QWidget& view, QWidget& to) : QObject(&view), view_(view), to_(to) { view.installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (type == QEvent::ShortcutOverride) {
+            // Before any shortcut is looked for. The desktop is asked for the keyboard back: with the serial
+            // of a key just pressed in the window that has it, GNOME grants what it refused when the view was
+            // shown. Until it comes, the operator's window is the active one for Qt's widgets, so that its
+            // access keys and shortcuts match and the focus moves in it as in an active window (Tab into the
+            // name box selects its text).
+            if (!isOwn(*key) && QApplication::activeWindow() != &to_) {
+                to_.activateWindow();
+                QT_WARNING_PUSH
+                QT_WARNING_DISABLE_DEPRECATED
+                QApplication::setActiveWindow(&to_);
+                QT_WARNING_POP
+            }
+            return false;
+        }
+        // No shortcut took it: to whatever has the focus in the operator's window.
+        if (QApplication::activeWindow() != &to_)
+            return false;
+        QKeyEvent copy(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                       key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QWidget* focus = to_.focusWidget();
+        QCoreApplication::sendEvent(focus != nullptr ? focus : &to_, &copy);
+        return true;
+    }
+
+private:
+    bool isOwn(const QKeyEvent& key) const
+    {
+        const QKeySequence pressed(key.keyCombination());
+        const QList<QShortcut*> own = view_.findChildren<QShortcut*>(Qt::FindDirectChildrenOnly);
+        return std::any_of(own.begin(), own.end(), [&](const QShortcut* s) { return s->key() == pressed; });
+    }
+
+    QWidget& view_;
+    QWidget& to_;
 };
 
 void askForNothing(QWidget& shown)
@@ -105,6 +157,7 @@ void AudienceControl::openOn(QScreen* screen)
             window_ = nullptr;
     });
     addKeys(*w);
+    new PassKeysOn(*w, operator_);
     connect(onePerPress(QKeySequence(Qt::Key_F11), *w), &QShortcut::activated, w,
             [w] { w->setFullScreen(!w->isFullScreen()); });
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), w), &QShortcut::activated, w, [w] { w->setFullScreen(false); });

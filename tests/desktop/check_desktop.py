@@ -243,14 +243,34 @@ class Situation:
     def window(self, title):
         return windows().get(title)
 
-    def operator_has_keyboard(self, after):
+    def operator_has_keyboard(self, after, view_may_have_it=False):
+        """Waits until the operator's window has the keyboard. With VIEW_MAY_HAVE_IT, where the desktop keeps it
+        in the audience view (GNOME's Wayland refuses the activation that the program asks for then), says so
+        and answers True: keys pressed there must act in the operator's window, and the first of them must
+        bring the keyboard back."""
         def condition():
             ws = windows()
             focused = [w.title for w in ws.values() if w.focused]
             return None if focused == [OPERATOR] else f"the keyboard is with {focused or 'no window'}"
 
-        wait_until(f"after {after}, the operator's window has the keyboard", condition)
+        try:
+            wait_until(f"after {after}, the operator's window has the keyboard", condition)
+        except Failed:
+            if not (view_may_have_it and DESKTOP == "gnome-wayland" and condition() == f"the keyboard is with {[AUDIENCE]}"):
+                raise
+            print(f"note: {DESKTOP}: after {after}, the audience view has the keyboard; keys pressed there "
+                  "must act in the operator's window", flush=True)
+            return True
         self.report.ok(f"after {after}, the keyboard is with the operator's window")
+        return False
+
+    def keys_act_with_the_keyboard_anywhere(self, after):
+        """The operator's keys act in the operator's window, in a whole draw, wherever the desktop has put the
+        keyboard; at its end the keyboard is with the operator's window."""
+        view_has_it = self.operator_has_keyboard(after, view_may_have_it=True)
+        self.draw_by_keys(after)
+        if view_has_it:
+            self.operator_has_keyboard(f"{after} and a draw by keys")
 
     def draw_by_keys(self, after):
         """A whole draw from the keyboard alone, as the operator makes it: Alt+A, Alt+P, Tab, a name, Alt+O."""
@@ -343,19 +363,20 @@ def shift_f5_twice(s):
     board_and_view(s, projector)
     s.key("shift+F5")
     s.audience_full_screen_on(laptop, "Shift+F5")
-    s.operator_has_keyboard("Shift+F5")
-    s.draw_by_keys("Shift+F5")
+    s.keys_act_with_the_keyboard_anywhere("Shift+F5")
     # The second one during a draw: the spin goes on, and the stop that follows is the operator's.
     s.key("alt+a")
     expect_buttons(s.program, {STOP}, "Alt+A")
     s.key("shift+F5")
     s.audience_full_screen_on(projector, "Shift+F5 during a draw")
-    s.operator_has_keyboard("Shift+F5 during a draw")
+    view_has_it = s.operator_has_keyboard("Shift+F5 during a draw", view_may_have_it=True)
     expect_buttons(s.program, {STOP}, "Shift+F5 during a draw")
     s.key("alt+p")
     wait_until("after Shift+F5 during a draw, Alt+P stops it",
                lambda: None if name_box_text(s.program) == NAME_BOX_TEXT else "no name box")
     s.report.ok("after Shift+F5 during a draw, Alt+P stops it")
+    if view_has_it:
+        s.operator_has_keyboard("Shift+F5 during a draw and the first key")
 
 
 def audience_at_start(s):
@@ -454,8 +475,6 @@ def projector_unplugged(s):
 # print as "KNOWN FAULT: ..." and do not fail the run, so that every other check keeps guarding what holds.
 # Each stays listed here, and so seen in every run, until it is mended.
 KNOWN_FAULTS = {
-    ("gnome-wayland", "Shift+F5 twice, once during a draw"):
-        "the view moved full screen onto the laptop keeps the keyboard; the operator's activation is not granted",
     ("kde-wayland", "the projector unplugged and plugged in"):
         "rarely (once in about 30 tries, under heavy load) the program crashes when KWin turns the projector's "
         "output off during a draw, in a repaint inside Qt 6.4's Wayland plugin; not caught under a debugger yet",

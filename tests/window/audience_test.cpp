@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QJsonArray>
@@ -541,7 +542,7 @@ private slots:
         QVERIFY2(operatorPasses.passes <= frames + spare, qPrintable(QString::number(operatorPasses.passes)));
     }
 
-    void clicksAndKeysInItChangeNothing()
+    void clicksInItChangeNothing()
     {
         OpenWindow shell = openWindow(Time::Manual);
         openBoard(*shell);
@@ -560,20 +561,97 @@ private slots:
         QCOMPARE(audience->arrangement().rows, rows);
         QCOMPARE(audience->arrangement().rowHeight, rowHeight);
 
-        // Clicked into, as the operator may: its clicks and keys reach no operation.
+        // Clicked into, as the operator may: its clicks reach no operation.
         const WindowModel before = shell->model();
-        const double zoom = shell->view().zoom();
         QVERIFY(focusOn(audience));
         const QRect slot = audience->board().cell(Lblnro(3)).rect.translated(audience->board().pos());
         QTest::mouseClick(audience->windowHandle(), Qt::LeftButton, Qt::NoModifier, slot.center());
         QTest::mouseDClick(audience->windowHandle(), Qt::LeftButton, Qt::NoModifier, slot.center());
-        for (auto [key, modifiers] : {std::pair{Qt::Key_A, Qt::AltModifier}, {Qt::Key_J, Qt::AltModifier},
-                                      {Qt::Key_Plus, Qt::ControlModifier}, {Qt::Key_C, Qt::ControlModifier},
-                                      {Qt::Key_Space, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}})
-            QTest::keyClick(audience->windowHandle(), key, modifiers);
         QVERIFY(shell->model() == before);
-        QCOMPARE(shell->view().zoom(), zoom);
         CHECK_AUDIENCE(*shell);
+    }
+
+    // A compositor may give the view the keyboard whatever the program asks (GNOME's Wayland after Shift+F5).
+    // A whole draw by keys and the copy then act exactly as in the operator's window, and each key asks for the
+    // keyboard back for it. For comparison, the same keys pressed in the operator's window after the same
+    // comings and goings of the keyboard: the view has it before every key, and the operator's window gets it
+    // back.
+    void keysInItActAsInTheOperatorsWindow()
+    {
+        using namespace std::chrono_literals;
+        if (QGuiApplication::platformName() == QLatin1String("wayland"))
+            QSKIP("Weston 10 moves the keyboard between windows only by its own choice; the desktop tests press "
+                  "keys in the view where GNOME's Wayland keeps the keyboard there");
+        auto focusOnWindow = [](QWidget& w) {
+            w.activateWindow();
+            return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == w.windowHandle(); }, 2000);
+        };
+        // What the operator's window shows after each key, and whether the keyboard came back to it each time.
+        auto play = [&](bool inView, QStringList& shown, bool& keyboardBack) {
+            OpenWindow shell = openWindow(Time::Manual);
+            openBoard(*shell);
+            shell->audience().open();
+            AudienceWindow* audience = shell->audience().window();
+            QVERIFY(QTest::qWaitForWindowExposed(audience));
+            QVERIFY(focusOn(audience));
+            QWindow* target = inView ? audience->windowHandle() : shell->windowHandle();
+            const auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
+            keyboardBack = true;
+            auto press = [&](auto key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+                QVERIFY(focusOnWindow(*audience));
+                QVERIFY(inView || focusOnWindow(*shell));
+                QTest::keyClick(target, key, modifiers);
+                keyboardBack = keyboardBack && QTest::qWaitFor([&] {
+                    return QGuiApplication::focusWindow() == shell->windowHandle();
+                }, 2000);
+                const WindowModel& m = shell->model();
+                shown << QStringLiteral("phase %1, lit %2, box %3 %4, focus %5, selected %6")
+                             .arg(QString::fromUtf8(phaseName(phaseOf(m)).data()))
+                             .arg(m.litSlot)
+                             .arg(box->isVisible())
+                             .arg(box->text(), shell->focusWidget()->objectName(), box->selectedText());
+            };
+            press(Qt::Key_A, Qt::AltModifier);
+            advanceClock(*shell, 50ms);
+            press(Qt::Key_P, Qt::AltModifier);
+            const std::int16_t drawn = shell->model().litSlot;
+            QVERIFY(drawn >= 0);
+            advanceClock(*shell, 20ms);
+            QVERIFY(box->isVisible());
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+            press(Qt::Key_Tab);
+            for (char letter : std::string("Ville"))
+                press(letter);
+            QVERIFY(box->text().endsWith(QStringLiteral("Ville")));
+            press(Qt::Key_O, Qt::AltModifier);
+            QCOMPARE(QString::fromStdString(shell->model().controls.caption(Lblnimi(drawn))), box->text());
+            QCOMPARE(shell->model().controls.backColor(Lblnro(drawn)), Colour::Red);
+            QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+            press(Qt::Key_C, Qt::ControlModifier);
+            shown << QGuiApplication::clipboard()->text();
+            QVERIFY(QGuiApplication::clipboard()->text().startsWith(QString::number(drawn + 1) + QLatin1Char('\t')));
+            CHECK_AUDIENCE(*shell);
+
+            // The view's own keys stay its own: F11 there puts the view full screen, not the operator's window.
+            if (inView) {
+                audience->setFullScreen(false);
+                QVERIFY(QTest::qWaitFor([&] { return !audience->isFullScreen(); }));
+                QVERIFY(focusOnWindow(*audience));
+                QTest::keyClick(audience->windowHandle(), Qt::Key_F11);
+                QVERIFY(QTest::qWaitFor([&] { return audience->isFullScreen(); }));
+                QVERIFY(!shell->view().fullScreen());
+            }
+        };
+        QStringList inOperators, inView;
+        bool backFromOperators = false, backFromView = false;
+        play(false, inOperators, backFromOperators);
+        if (QTest::currentTestFailed())
+            return;
+        play(true, inView, backFromView);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(inView, inOperators);
+        QVERIFY(backFromView);
     }
 
     void screenGoneMidSpinClosesItAndTheDrawGoesOn()
