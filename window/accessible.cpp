@@ -258,16 +258,16 @@ AccessibleView::~AccessibleView()
     std::erase(surfaces(), &surface_);
 }
 
-void AccessibleView::mirror(const WindowModel&, const Changes& changes, const Operation& op)
+void AccessibleView::mirror(const WindowModel& m, const Changes& changes, const Operation& op)
 {
     changes.forEach([this](const Change& c) {
         if (c.property == Property::Caption && c.ref.control == Control::Lblnimi)
             renamed_.set(static_cast<std::size_t>(c.ref.index));
     });
     if (op.kind == Operation::Kind::Click)
-        present(op.source);
+        present(m, op.source);
     else if (op.isTick(Control::Tmr3))
-        present(std::nullopt);
+        present(m, std::nullopt);
 }
 
 void AccessibleView::accessibilityActiveChanged(bool active)
@@ -279,17 +279,16 @@ void AccessibleView::accessibilityActiveChanged(bool active)
     for (int i = 0; i < slotCount; ++i)
         told_[static_cast<std::size_t>(i)] = spoken::slotState(m, i);
     renamed_.reset();
-    updateTexts();
+    updateTexts(m);
 }
 
-void AccessibleView::present(std::optional<ControlRef> clicked)
+void AccessibleView::present(const WindowModel& m, std::optional<ControlRef> clicked)
 {
     if (!QAccessible::isActive()) {
         renamed_.reset();
         return;
     }
-    updateTexts();
-    const WindowModel& m = surface_.model();
+    updateTexts(m);
     for (int i = 0; i < slotCount; ++i) {
         QWidget* slot = surface_.widget(Lblnro(i));
         if (renamed_.test(static_cast<std::size_t>(i))) {
@@ -309,9 +308,8 @@ void AccessibleView::present(std::optional<ControlRef> clicked)
             tell(qtText(news));
 }
 
-void AccessibleView::updateTexts()
+void AccessibleView::updateTexts(const WindowModel& m)
 {
-    const WindowModel& m = surface_.model();
     QWidget* box = surface_.widget({Control::Txtnimi});
     if (const QString name = qtText(spoken::nameBoxName(m)); box->accessibleName() != name)
         box->setAccessibleName(name);

@@ -38,9 +38,9 @@ public:
 
 private:
     // `clicked` is the click the operation ran for, none for the tick that opens the name box.
-    void present(std::optional<ControlRef> clicked);
+    void present(const WindowModel& m, std::optional<ControlRef> clicked);
     // The texts that Qt's own interfaces of the name box and the prompt buttons read from their widgets.
-    void updateTexts();
+    void updateTexts(const WindowModel& m);
     void setDescription(QWidget* widget, const QString& text);
     void tell(const QString& news);
 

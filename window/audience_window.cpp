@@ -51,15 +51,11 @@ AudienceWindow::AudienceWindow(Session& session)
     title_->setFont(designFont(ots.font));
 
     resize(960, 540);
-    session_.addView(*this);
+    subscription_ = session_.subscribe(*this);
     layOut(session_.model());
 }
 
-AudienceWindow::~AudienceWindow()
-{
-    if (viewing_)
-        session_.removeView(*this);
-}
+AudienceWindow::~AudienceWindow() = default;
 
 void AudienceWindow::layOut(const WindowModel& m)
 {
@@ -113,9 +109,7 @@ void AudienceWindow::resizeEvent(QResizeEvent* event)
 void AudienceWindow::closeEvent(QCloseEvent* event)
 {
     // Nothing more to show: the window is deleted once the close has run its course.
-    if (viewing_)
-        session_.removeView(*this);
-    viewing_ = false;
+    subscription_.reset();
     event->accept();
     emit closed();
 }

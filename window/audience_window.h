@@ -47,7 +47,8 @@ private:
     void layOut(const WindowModel& m);
 
     Session& session_;
-    bool viewing_ = true;
+    // Ends at the close: a closed window waits for its deletion with nothing more to show.
+    Session::Subscription subscription_;
     QLabel* title_;
     AudienceBoard* board_;
     arrangement::Arrangement arranged_;

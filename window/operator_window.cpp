@@ -56,16 +56,15 @@ OperatorWindow::OperatorWindow(Session& session) : session_(session), view_(*thi
         [this] { return static_cast<QLineEdit*>(widget({Control::Txtnimi}))->text().toStdString(); });
     session_.setFrameSource([this] { return refreshPeriod(screen() != nullptr ? screen()->refreshRate() : 0); });
     // The window first, so that what a screen reader is told reads the widgets as they now stand.
-    session_.addView(*this);
-    session_.addView(*accessible_);
+    subscriptions_[0] = session_.subscribe(*this);
+    subscriptions_[1] = session_.subscribe(*accessible_);
     session_.load();
 }
 
 OperatorWindow::~OperatorWindow()
 {
     audience_.reset();
-    session_.removeView(*accessible_);
-    session_.removeView(*this);
+    subscriptions_ = {};
     session_.setTypedTextSource(nullptr);
     session_.setFrameSource(nullptr);
 }

@@ -40,9 +40,6 @@ public:
     // the clipboard left alone, when no number is taken.
     bool copyDrawnOrder();
 
-    // The transparent panel that holds the slot labels and the grid lines.
-    const QWidget* board() const { return board_->panel(); }
-
     QWidget& surface() override { return *this; }
     const WindowModel& model() override { return session_.model(); }
     QWidget* widget(ControlRef r) const override;
@@ -78,6 +75,8 @@ private:
     std::unique_ptr<BoardView> board_;
     std::unique_ptr<AudienceControl> audience_;
     std::array<std::vector<QWidget*>, controlKinds> widgets_{}; // every control's but the board's
+    // This window's and the accessibility view's; they end before either goes.
+    std::array<Session::Subscription, 2> subscriptions_;
 };
 
 } // namespace tapsola

@@ -36,9 +36,30 @@ Session::~Session()
     clock_->setWakeHandler(nullptr);
 }
 
-void Session::addView(View& view) { views_.push_back(&view); }
+Session::Subscription Session::subscribe(View& view)
+{
+    views_.push_back(&view);
+    return {*this, view};
+}
 
-void Session::removeView(View& view) { views_.erase(std::remove(views_.begin(), views_.end(), &view), views_.end()); }
+Session::Subscription& Session::Subscription::operator=(Subscription&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        session_ = std::exchange(other.session_, nullptr);
+        view_ = std::exchange(other.view_, nullptr);
+    }
+    return *this;
+}
+
+void Session::Subscription::reset()
+{
+    if (session_ == nullptr)
+        return;
+    std::erase(session_->views_, view_);
+    session_ = nullptr;
+    view_ = nullptr;
+}
 
 void Session::load()
 {
@@ -144,7 +165,6 @@ void Session::handOver(const Operation& op)
     if (op.kind == Operation::Kind::Tick && !op.isTick(Control::Tmr3) && !model_.controls.anyRecorded())
         return;
     const Changes changes(model_.controls);
-    changes.forEach([this](const Change&) { ++changesMirrored_; });
     for (View* view : views_)
         view->mirror(model_, changes, op);
     model_.controls.clearChanges();

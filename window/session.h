@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tapsola {
@@ -60,10 +61,29 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Views are handed every operation's changes in the order they were added. A view added after the load
-    // shows the model as it stands by itself. `view` outlives its registration.
-    void addView(View& view);
-    void removeView(View& view);
+    // A view's registration: while it lives, its view is handed every operation's changes. Ends when it
+    // goes or is reset; the session must outlive it.
+    class Subscription {
+    public:
+        Subscription() = default;
+        Subscription(Subscription&& other) noexcept { *this = std::move(other); }
+        Subscription& operator=(Subscription&& other) noexcept;
+        ~Subscription() { reset(); }
+
+        void reset();
+        explicit operator bool() const { return session_ != nullptr; }
+
+    private:
+        friend class Session;
+        Subscription(Session& session, View& view) : session_(&session), view_(&view) {}
+
+        Session* session_ = nullptr;
+        View* view_ = nullptr;
+    };
+
+    // Views are handed every operation's changes in the order they subscribed. A view that subscribes after
+    // the load shows the model as it stands by itself.
+    [[nodiscard]] Subscription subscribe(View& view);
 
     // Once, with the first views in place: runs the load operation and hands it over. The timers start when
     // the event loop does.
@@ -104,8 +124,6 @@ public:
 
     // Times the session has woken by itself to deliver ticks.
     long wakeups() const { return wakeups_; }
-    // Changes handed to the views so far; an operation that changes nothing leaves it unchanged.
-    long changesMirrored() const { return changesMirrored_; }
 
 private:
     void syncTypedText();
@@ -128,7 +146,6 @@ private:
     bool started_ = false;
     bool closed_ = false;
     long wakeups_ = 0;
-    long changesMirrored_ = 0;
 };
 
 } // namespace tapsola

@@ -81,8 +81,7 @@ struct SessionFixture : ::testing::Test {
         clock = owned.get();
         session = std::make_unique<Session>(std::move(owned));
         session->setTypedTextSource([this] { return typed; });
-        session->addView(first);
-        session->addView(second);
+        subscribed = {session->subscribe(first), session->subscribe(second)};
         session->load();
     }
 
@@ -106,6 +105,7 @@ struct SessionFixture : ::testing::Test {
     ShadowView second{WindowModel{}};
     WatchedClock* clock = nullptr;
     std::unique_ptr<Session> session;
+    std::array<Session::Subscription, 2> subscribed; // first's and second's
     std::string typed;
 };
 
@@ -159,7 +159,6 @@ TEST_F(SessionFixture, AWholeDrawRunsThroughTheSessionAndEveryViewShowsIt)
 
     EXPECT_EQ(first.operations, second.operations);
     EXPECT_EQ(first.changes_, second.changes_);
-    EXPECT_EQ(first.changes_, session->changesMirrored());
     // One batch for the load, each click and the two wakeups.
     EXPECT_EQ(first.batches, 1 + 4 + 2);
 }
@@ -169,12 +168,12 @@ TEST_F(SessionFixture, AClickTheModelDoesNotAcceptReachesNoOperation)
     clock->advance(10ms);
     const WindowModel before = session->model();
     const long ticks = first.operations["tick Tmr2"];
-    const long changes = session->changesMirrored();
+    const long changes = first.changes_;
     session->click({Control::Cmdstart}); // hidden in Setup
     session->click(Lblnro(3));           // greyed in Setup
     EXPECT_EQ(first.operations.count("click Cmdstart"), 0u);
     EXPECT_EQ(first.operations.count("click Lblnro"), 0u);
-    EXPECT_EQ(session->changesMirrored(), changes);
+    EXPECT_EQ(first.changes_, changes);
     EXPECT_EQ(first.operations["tick Tmr2"], ticks);
     EXPECT_TRUE(session->model() == before);
 }
@@ -212,22 +211,32 @@ TEST_F(SessionFixture, ClosedNothingIsDeliveredAndNothingWakes)
     EXPECT_EQ(first.operations, operations);
 }
 
-TEST_F(SessionFixture, AViewGetsTheOperationsWhileRegisteredOnly)
+TEST_F(SessionFixture, AViewGetsTheOperationsWhileSubscribedOnly)
 {
-    session->removeView(second);
+    subscribed[1].reset();
     session->click({Control::Cmdcont});
     EXPECT_EQ(second.operations.count("click Cmdcont"), 0u);
     EXPECT_EQ(first.operations["click Cmdcont"], 1);
 
-    // One added later starts from the model as it stands.
+    // One subscribed later starts from the model as it stands; its subscription ends when it goes, and with
+    // it what is handed to the view.
     ShadowView late(session->model());
-    session->addView(late);
-    session->click({Control::Cmdstart});
+    {
+        Session::Subscription lateSubscription = session->subscribe(late);
+        session->click({Control::Cmdstart});
+        clock->advance(50ms);
+        // Moved, it still holds the subscription, and the one moved from holds none.
+        Session::Subscription moved = std::move(lateSubscription);
+        EXPECT_FALSE(lateSubscription);
+        EXPECT_TRUE(moved);
+        session->click({Control::Cmdstop});
+        EXPECT_TRUE(late.shows(session->model()));
+    }
+    const auto lateOperations = late.operations;
     clock->advance(50ms);
-    session->click({Control::Cmdstop});
-    EXPECT_TRUE(late.shows(session->model()));
+    session->click({Control::Cmdok});
+    EXPECT_EQ(late.operations, lateOperations);
     EXPECT_TRUE(first.shows(session->model()));
-    session->removeView(late);
 }
 
 TEST_F(SessionFixture, ASingleTickIsDeliveredOnlyWhileItsTimerRuns)

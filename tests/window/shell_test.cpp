@@ -95,8 +95,10 @@ public:
         bool isRunning(Control timer) const { return running[timerIndex(timer)]; }
     };
 
-    explicit BatchRecorder(Session& session) : session_(session), last_(session.model()) { session_.addView(*this); }
-    ~BatchRecorder() override { session_.removeView(*this); }
+    explicit BatchRecorder(Session& session)
+        : session_(session), last_(session.model()), subscription_(session_.subscribe(*this))
+    {
+    }
     BatchRecorder(const BatchRecorder&) = delete;
     BatchRecorder& operator=(const BatchRecorder&) = delete;
 
@@ -159,6 +161,7 @@ private:
     Session& session_;
     WindowModel last_;
     std::vector<Operation> pending_;
+    Session::Subscription subscription_;
 };
 
 // The Setup, Spinning, Placing, AskNew and AskRemove phases, reached through the real window.
@@ -642,13 +645,14 @@ private slots:
         openBoard(*shell);
         settle();
         PaintCounter paints(shell.get());
-        const long updates = shell->session().changesMirrored();
+        const BatchRecorder handed(shell->session());
         const WindowModel before = shell->model();
         for (int k = 0; k < 200; ++k)
             shell->session().tick(Control::Tmr1);
         settle();
         QCOMPARE(paints.total(), 0);
-        QCOMPARE(shell->session().changesMirrored(), updates);
+        // Nothing handed to any view.
+        QVERIFY(handed.batches.empty());
         QVERIFY(!(shell->model().random == before.random));
         CHECK_MIRROR(*shell);
     }
