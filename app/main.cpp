@@ -1,7 +1,6 @@
 #include "application.h"
-#include "operator_window.h"
 #include "options.h"
-#include "session.h"
+#include "program.h"
 #include "startup.h"
 #include "steady_clock.h"
 
@@ -13,11 +12,11 @@ int main(int argc, char* argv[])
     tapsola::guardStartup();
     tapsola::Application app(argc, argv);
     tapsola::startupDone();
-    tapsola::Session session(std::make_unique<tapsola::SteadyClock>());
-    tapsola::OperatorWindow window(session);
+    tapsola::Program program(std::make_unique<tapsola::SteadyClock>());
+    tapsola::OperatorWindow& window = program.operatorWindow();
     window.view().startZoomed(options.zoom);
     if (options.audience)
-        window.audience().openAtStart();
+        program.audience().openAtStart();
     window.showCentred();
     if (options.fullScreen)
         window.view().setFullScreen(true);

@@ -17,6 +17,7 @@
 
 #include "clock.h"
 #include "operator_window.h"
+#include "program.h"
 #include "session.h"
 
 #include <QApplication>
@@ -110,19 +111,16 @@ const std::vector<std::string> clickNames = {
     "free slot (Lblnro)",      "give by hand (Cmdyes)",   "restart (Lblalusta)",        "open board (Cmdcont)",
 };
 
-// The operator's window on a session of its own, whose clock stands still until the bench moves it.
-struct OwnSession {
-    Session own{std::make_unique<ManualClock>()};
-};
-class BenchWindow : private OwnSession, public OperatorWindow {
-public:
-    BenchWindow() : OperatorWindow(own) {}
-    void advanceClock(Moment by) { static_cast<ManualClock&>(own.clock()).advance(by); }
+// The program as main makes it, on a clock that stands still until the bench moves it.
+struct BenchProgram {
+    ManualClock* clock = new ManualClock; // owned by the program's session
+    Program program{std::unique_ptr<Clock>(clock)};
 };
 
-BenchWindow* openShell(int players)
+std::unique_ptr<BenchProgram> openShell(int players)
 {
-    auto* shell = new BenchWindow;
+    auto bench = std::make_unique<BenchProgram>();
+    OperatorWindow* shell = &bench->program.operatorWindow();
     shell->showCentred();
     if (!QTest::qWaitForWindowExposed(shell))
         std::fprintf(stderr, "window not exposed\n");
@@ -134,13 +132,14 @@ BenchWindow* openShell(int players)
         clickControl(*shell, {Control::Cmdless});
     clickControl(*shell, {Control::Cmdcont});
     settle();
-    return shell;
+    return bench;
 }
 
 Samples measureClicks(int players, int rounds)
 {
     Samples s;
-    BenchWindow* shell = openShell(players);
+    const std::unique_ptr<BenchProgram> bench = openShell(players);
+    OperatorWindow* shell = &bench->program.operatorWindow();
     auto record = [&](const std::string& name, double ms) {
         s[name].push_back(ms);
         mostRepaints[name] = std::max(mostRepaints[name], lastRepaints);
@@ -169,7 +168,6 @@ Samples measureClicks(int players, int rounds)
     }
     if (shell->model().playerCount != players)
         std::fprintf(stderr, "the rounds ended with %d players, not %d\n", shell->model().playerCount, players);
-    delete shell;
     return s;
 }
 
@@ -193,7 +191,8 @@ void printClicks(int rounds)
 // in full screen (zoom 0).
 Figures spinFrame(double zoom, int frames)
 {
-    BenchWindow* shell = openShell(25);
+    const std::unique_ptr<BenchProgram> bench = openShell(25);
+    OperatorWindow* shell = &bench->program.operatorWindow();
     if (zoom == 0)
         shell->view().setFullScreen(true);
     else
@@ -202,8 +201,7 @@ Figures spinFrame(double zoom, int frames)
     settle();
     std::vector<double> times;
     for (int k = 0; k < frames; ++k)
-        times.push_back(timed([&] { shell->advanceClock(shell->session().frameInterval()); }));
-    delete shell;
+        times.push_back(timed([&] { bench->clock->advance(shell->session().frameInterval()); }));
     return figures(times);
 }
 
@@ -234,7 +232,8 @@ QString longName(int length)
 void printLongName(int length, int keys)
 {
     const QString name = longName(length);
-    BenchWindow* shell = openShell(25);
+    const std::unique_ptr<BenchProgram> bench = openShell(25);
+    OperatorWindow* shell = &bench->program.operatorWindow();
     clickControl(*shell, {Control::Cmdstart});
     shell->session().tick(Control::Tmr2);
     clickControl(*shell, {Control::Cmdstop});
@@ -260,7 +259,6 @@ void printLongName(int length, int keys)
     bare.setFont(box->font());
     bare.setMaxLength(box->maxLength());
     bare.resize(box->size());
-    delete shell;
     bare.show();
     bare.activateWindow();
     if (!QTest::qWaitForWindowActive(&bare))

@@ -229,8 +229,6 @@ QAccessibleInterface* accessibleFactory(const QString&, QObject* object)
     }
 }
 
-} // namespace
-
 void installAccessibleFactory()
 {
     static const bool installed = [] {
@@ -240,23 +238,29 @@ void installAccessibleFactory()
     static_cast<void>(installed);
 }
 
+} // namespace
+
+PresentedWindow::PresentedWindow(ControlSurface& surface) : surface_(surface)
+{
+    installAccessibleFactory();
+    surfaces().push_back(&surface_);
+}
+
+PresentedWindow::~PresentedWindow() { std::erase(surfaces(), &surface_); }
+
 void keepFromAssistiveTechnology(QWidget& window)
 {
+    installAccessibleFactory();
     keptAway().push_back(&window);
     QObject::connect(&window, &QObject::destroyed, [w = &window] { std::erase(keptAway(), w); });
 }
 
 AccessibleView::AccessibleView(ControlSurface& surface) : surface_(surface)
 {
-    surfaces().push_back(&surface_);
     QAccessible::installActivationObserver(this);
 }
 
-AccessibleView::~AccessibleView()
-{
-    QAccessible::removeActivationObserver(this);
-    std::erase(surfaces(), &surface_);
-}
+AccessibleView::~AccessibleView() { QAccessible::removeActivationObserver(this); }
 
 void AccessibleView::mirror(const WindowModel& m, const Changes& changes, const Operation& op)
 {

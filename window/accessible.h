@@ -15,12 +15,11 @@ class QWidget;
 
 namespace tapsola {
 
-// The window as a screen reader meets it. Qt asks a factory for each object's interface when an assistive
-// technology (or Qt itself) first needs it; ours presents the window with only what is shown, without the
-// grid lines, each slot as one pressable object named and described from the model, the restart label as
-// pressable and a prompt with its number. Nothing of ours is set or sent while no assistive technology is
-// active, and nothing at all during a spin. A view of the session, after the window's own: it reads what the
-// window shows.
+// What a screen reader is told as the draw goes on, for a window presented below (PresentedWindow): its
+// interfaces show only what is shown, without the grid lines, each slot as one pressable object named and
+// described from the model, the restart label as pressable and a prompt with its number. Nothing of ours is
+// set or sent while no assistive technology is active, and nothing at all during a spin. A view of the
+// session, after the window's own: it reads what the window shows.
 class AccessibleView : public View, public QAccessible::ActivationObserver {
 public:
     // Presents `surface` until destroyed.
@@ -50,9 +49,19 @@ private:
     QPointer<QWidget> newsHolder_;                     // where the news was put, without announcements
 };
 
-// Installs the factory of the window's interfaces, once per process, before the window's first change,
-// which Qt may already describe to assistive technology. Only windows with an AccessibleView are presented.
-void installAccessibleFactory();
+// Presents a window to assistive technology through the program's own interfaces for as long as it lives: Qt
+// asks a factory for each object's interface when an assistive technology (or Qt itself) first needs it. Made
+// before the window's first change, which Qt (6.8 with a screen reader listening) may already describe.
+class PresentedWindow {
+public:
+    explicit PresentedWindow(ControlSurface& surface);
+    ~PresentedWindow();
+    PresentedWindow(const PresentedWindow&) = delete;
+    PresentedWindow& operator=(const PresentedWindow&) = delete;
+
+private:
+    ControlSurface& surface_;
+};
 
 // Keeps a window and everything in it from assistive technology for as long as it lives: a second view of
 // what a presented window already tells.

@@ -26,12 +26,9 @@ namespace tapsola {
 using layout::ControlDesign;
 using layout::ControlKind;
 
-OperatorWindow::OperatorWindow(Session& session) : session_(session), view_(*this, [this] { place(); })
+OperatorWindow::OperatorWindow(Session& session)
+    : session_(session), presented_(*this), view_(*this, [this] { place(); })
 {
-    // Both before the window's first change, which Qt (6.8 with a screen reader listening) may already
-    // describe: the factory then knows this window as one it presents.
-    installAccessibleFactory();
-    accessible_ = std::make_unique<AccessibleView>(*this);
     const layout::WindowDesign& w = layout::windowDesign();
     setObjectName(qt::text(w.name));
     setWindowTitle(qt::text(w.caption));
@@ -49,22 +46,14 @@ OperatorWindow::OperatorWindow(Session& session) : session_(session), view_(*thi
     view_.addKeys();
     // The name box keeps Ctrl+C for its own text.
     connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &OperatorWindow::copyDrawnOrder);
-    audience_ = std::make_unique<AudienceControl>(session_, *this);
-    audience_->addKeys(*this);
 
     session_.setTypedTextSource(
         [this] { return static_cast<QLineEdit*>(widget({Control::Txtnimi}))->text().toStdString(); });
     session_.setFrameSource([this] { return refreshPeriod(screen() != nullptr ? screen()->refreshRate() : 0); });
-    // The window first, so that what a screen reader is told reads the widgets as they now stand.
-    subscriptions_[0] = session_.subscribe(*this);
-    subscriptions_[1] = session_.subscribe(*accessible_);
-    session_.load();
 }
 
 OperatorWindow::~OperatorWindow()
 {
-    audience_.reset();
-    subscriptions_ = {};
     session_.setTypedTextSource(nullptr);
     session_.setFrameSource(nullptr);
 }
@@ -234,7 +223,7 @@ std::optional<ControlRef> OperatorWindow::controlOf(const QWidget* w) const
 void OperatorWindow::closeEvent(QCloseEvent* event)
 {
     // Nothing is asked and nothing saved: the board ends with the window, and so does the room's view.
-    audience_->close();
+    emit closing();
     session_.close();
     awaitLastFrame(*this);
     event->accept();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "accessible.h"
-#include "audience_control.h"
 #include "board_view.h"
 #include "control_surface.h"
 #include "session.h"
@@ -17,22 +16,20 @@
 namespace tapsola {
 
 // The operator's window, Frmtapsola: one widget per layout record, built hidden in the design state, with
-// the tab order, the access keys, the view's keys, Ctrl+C and the audience window's keys; a view of the
-// session that forwards each click to it and mirrors each operation's changes; presented to assistive
-// technology. Closing it ends the program, the audience window with it.
+// the tab order, the access keys, the view's keys and Ctrl+C; a view of the session that forwards each click
+// to it and mirrors each operation's changes; presented to assistive technology. Closing it ends the
+// program.
 class OperatorWindow : public QWidget, public View, public ControlSurface {
     Q_OBJECT
 
 public:
-    // Builds the hidden window on a session that has not loaded yet, and runs the load operation.
+    // Builds the hidden window on a session that has not loaded yet; it shows the model once subscribed.
     explicit OperatorWindow(Session& session);
     ~OperatorWindow() override;
 
     Session& session() { return session_; }
     // Zoom and full screen.
     ViewControls& view() { return view_; }
-    // The room's window: F5, Shift+F5.
-    AudienceControl& audience() { return *audience_; }
 
     // Shows the window centred on its screen with the focus on the first visible control of the tab order.
     void showCentred();
@@ -49,6 +46,10 @@ public:
 
     void mirror(const WindowModel& m, const Changes& changes, const Operation& op) override;
     void showBatch() override { board_->showColours(); }
+
+signals:
+    // The window is closing, and the program with it.
+    void closing();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -70,13 +71,11 @@ private:
     static constexpr int controlKinds = static_cast<int>(Control::Tmr3) + 1;
 
     Session& session_;
+    // Before the window's first change.
+    PresentedWindow presented_;
     ViewControls view_;
-    std::unique_ptr<AccessibleView> accessible_;
     std::unique_ptr<BoardView> board_;
-    std::unique_ptr<AudienceControl> audience_;
     std::array<std::vector<QWidget*>, controlKinds> widgets_{}; // every control's but the board's
-    // This window's and the accessibility view's; they end before either goes.
-    std::array<Session::Subscription, 2> subscriptions_;
 };
 
 } // namespace tapsola

@@ -113,7 +113,6 @@ public:
     void setFrameSource(std::function<Moment()> frame) { frame_ = std::move(frame); }
     Moment frameInterval() const;
 
-    Clock& clock() { return *clock_; }
     Moment now() const { return clock_->now(); }
     // When the session wakes next by itself; empty before the event loop runs, when nothing is due, and
     // once closed.

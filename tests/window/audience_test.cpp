@@ -55,10 +55,10 @@ void setScreens(const QJsonArray& screens)
 void chooseCount(OperatorWindow& shell, int players);
 
 // The board open at 100 players and the audience window shown; nullptr if it did not show.
-AudienceWindow* openOnFullBoard(OperatorWindow& shell)
+AudienceWindow* openOnFullBoard(OpenWindow& shell)
 {
-    chooseCount(shell, 100);
-    openBoard(shell);
+    chooseCount(*shell, 100);
+    openBoard(*shell);
     shell.audience().open();
     AudienceWindow* audience = shell.audience().window();
     return audience != nullptr && QTest::qWaitForWindowExposed(audience) ? audience : nullptr;
@@ -196,7 +196,7 @@ QString audienceMismatches(AudienceWindow& a, const WindowModel& m)
     do {                                                                                                         \
         AudienceWindow* audience = (shell).audience().window();                                                  \
         QVERIFY(audience != nullptr);                                                                            \
-        const QString mismatches = audienceMismatches(*audience, (shell).model());                              \
+        const QString mismatches = audienceMismatches(*audience, (shell)->model());                             \
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));                                                  \
     } while (false)
 
@@ -271,7 +271,7 @@ private slots:
         const WindowModel before = shell->model();
         QVERIFY(operatorHasFocus(*shell));
         pressKey(*shell, Qt::Key_F5);
-        AudienceWindow* audience = shell->audience().window();
+        AudienceWindow* audience = shell.audience().window();
         QVERIFY(audience != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         QCOMPARE(audience->screen(), other);
@@ -280,19 +280,19 @@ private slots:
         QCOMPARE(audience->windowTitle(), QStringLiteral("Tapsola – yleisönäkymä"));
         QCOMPARE(audience->cursor().shape(), Qt::BlankCursor);
         QVERIFY(operatorHasFocus(*shell));
-        CHECK_AUDIENCE(*shell);
+        CHECK_AUDIENCE(shell);
 
         // F5 again, in either window, closes it; the draw never noticed.
         pressKey(*shell, Qt::Key_F5);
-        QVERIFY(shell->audience().window() == nullptr);
+        QVERIFY(shell.audience().window() == nullptr);
         QVERIFY(operatorHasFocus(*shell));
         pressKey(*shell, Qt::Key_F5);
-        audience = shell->audience().window();
+        audience = shell.audience().window();
         QVERIFY(audience != nullptr);
         QPointer<AudienceWindow> closing = audience;
         QVERIFY(focusOn(audience));
         QTest::keyClick(audience->windowHandle(), Qt::Key_F5);
-        QVERIFY(shell->audience().window() == nullptr);
+        QVERIFY(shell.audience().window() == nullptr);
         QVERIFY(QTest::qWaitFor([&] { return closing == nullptr; }));
         QVERIFY(operatorHasFocus(*shell));
         QVERIFY(shell->model() == before);
@@ -307,17 +307,17 @@ private slots:
         QScreen* mine = shell->screen();
         QScreen* other = otherScreen(*shell);
         pressKey(*shell, Qt::Key_F5, Qt::ShiftModifier);
-        AudienceWindow* audience = shell->audience().window();
+        AudienceWindow* audience = shell.audience().window();
         QVERIFY(audience != nullptr);
         QVERIFY(QTest::qWaitFor([&] { return audience->screen() == other; }));
         for (QScreen* next : {mine, other}) {
             pressKey(*shell, Qt::Key_F5, Qt::ShiftModifier);
-            QCOMPARE(shell->audience().window(), audience);
+            QCOMPARE(shell.audience().window(), audience);
             QVERIFY(QTest::qWaitFor([&] { return audience->screen() == next; }));
             QVERIFY(audience->isFullScreen());
             QVERIFY(QTest::qWaitFor([&] { return audience->geometry() == audience->screen()->geometry(); }));
             QVERIFY(operatorHasFocus(*shell));
-            CHECK_AUDIENCE(*shell);
+            CHECK_AUDIENCE(shell);
         }
     }
 
@@ -327,7 +327,7 @@ private slots:
     {
         OpenWindow shell = openWindow(Time::Manual);
         holdKey(*shell->windowHandle(), Qt::Key_F5);
-        AudienceWindow* audience = shell->audience().window();
+        AudienceWindow* audience = shell.audience().window();
         QVERIFY2(audience != nullptr, "F5 held closed the view it opened");
         QVERIFY(operatorHasFocus(*shell));
         if (QGuiApplication::platformName() == QLatin1String("wayland"))
@@ -335,7 +335,7 @@ private slots:
         QScreen* other = otherScreen(*shell);
         QVERIFY(QTest::qWaitFor([&] { return audience->screen() == other; }));
         holdKey(*shell->windowHandle(), Qt::Key_F5, Qt::ShiftModifier);
-        QCOMPARE(shell->audience().window(), audience);
+        QCOMPARE(shell.audience().window(), audience);
         QVERIFY2(QTest::qWaitFor([&] { return audience->screen() == shell->screen(); }),
                  "Shift+F5 held moved the view more than once");
         QVERIFY(operatorHasFocus(*shell));
@@ -347,7 +347,7 @@ private slots:
         if (!offscreen())
             QSKIP("the screens are changed through the offscreen platform");
         OpenWindow shell = openWindow(Time::Manual);
-        AudienceWindow* audience = openOnFullBoard(*shell);
+        AudienceWindow* audience = openOnFullBoard(shell);
         QVERIFY(audience != nullptr);
         QCOMPARE(audience->arrangement().columns, 5);
         for (const auto& [width, height] : {std::pair{1280, 720}, {1080, 1920}, {3840, 2160}}) {
@@ -364,7 +364,7 @@ private slots:
             const arrangement::Arrangement want = arrangement::arrange(100, size.width(), size.height());
             QCOMPARE(audience->arrangement().columns, want.columns);
             QCOMPARE(audience->arrangement().rowHeight, want.rowHeight);
-            CHECK_AUDIENCE(*shell);
+            CHECK_AUDIENCE(shell);
         }
     }
 
@@ -394,8 +394,8 @@ private slots:
         QFETCH(QList<int>, counts);
         setScreens({laptop, screenConfig(QStringLiteral("projector"), 1366, width, height)});
         OpenWindow shell = openWindow(Time::Manual);
-        shell->audience().open();
-        AudienceWindow* audience = shell->audience().window();
+        shell.audience().open();
+        AudienceWindow* audience = shell.audience().window();
         QVERIFY(audience != nullptr && QTest::qWaitForWindowExposed(audience));
         QVERIFY(QTest::qWaitFor([&] { return audience->size() == audience->screen()->geometry().size(); }));
         for (int players : counts) {
@@ -404,7 +404,7 @@ private slots:
             // A name in the last slot, given by hand.
             giveByHand(*shell, players - 1, QStringLiteral("Anna Virtanen"));
             QCOMPARE(audience->arrangement().count, players);
-            CHECK_AUDIENCE(*shell);
+            CHECK_AUDIENCE(shell);
             clickControl(*shell, {Control::Lblalusta});
         }
     }
@@ -424,31 +424,31 @@ private slots:
     {
         QFETCH(int, players);
         OpenWindow shell = openWindow(Time::Manual);
-        shell->audience().open();
-        QVERIFY(QTest::qWaitForWindowExposed(shell->audience().window()));
-        CHECK_AUDIENCE(*shell);
+        shell.audience().open();
+        QVERIFY(QTest::qWaitForWindowExposed(shell.audience().window()));
+        CHECK_AUDIENCE(shell);
         chooseCount(*shell, players);
-        CHECK_AUDIENCE(*shell);
+        CHECK_AUDIENCE(shell);
         openBoard(*shell);
-        CHECK_AUDIENCE(*shell);
+        CHECK_AUDIENCE(shell);
         for (int round = 0; round < std::min(players, 3); ++round) {
             clickControl(*shell, {Control::Cmdstart});
-            CHECK_AUDIENCE(*shell);
+            CHECK_AUDIENCE(shell);
             for (int frame = 0; frame < 3; ++frame) {
                 advanceClock(*shell, shell->session().frameInterval());
-                CHECK_AUDIENCE(*shell);
+                CHECK_AUDIENCE(shell);
             }
             clickControl(*shell, {Control::Cmdstop});
             const int drawn = shell->model().litSlot;
-            CHECK_AUDIENCE(*shell);
+            CHECK_AUDIENCE(shell);
             advanceClock(*shell, 20ms);
-            CHECK_AUDIENCE(*shell);
+            CHECK_AUDIENCE(shell);
             // What the operator types is not the room's until it is committed.
             typeName(*shell, QStringLiteral("Pelaaja %1").arg(round + 1));
-            const AudienceBoard& board = shell->audience().window()->board();
+            const AudienceBoard& board = shell.audience().window()->board();
             QCOMPARE(board.cell(Lblnimi(drawn)).text, QString());
             clickControl(*shell, {Control::Cmdok});
-            CHECK_AUDIENCE(*shell);
+            CHECK_AUDIENCE(shell);
             QCOMPARE(board.cell(Lblnimi(drawn)).text.left(7), QStringLiteral("Pelaaja"));
         }
         // A number taken back is free again.
@@ -460,13 +460,13 @@ private slots:
         }();
         QVERIFY(taken >= 0);
         clickControl(*shell, Lblnro(taken));
-        CHECK_AUDIENCE(*shell);
+        CHECK_AUDIENCE(shell);
         clickControl(*shell, {Control::Cmdyes2});
-        CHECK_AUDIENCE(*shell);
+        CHECK_AUDIENCE(shell);
         // A restart empties it, down to the title.
         clickControl(*shell, {Control::Lblalusta});
-        CHECK_AUDIENCE(*shell);
-        QVERIFY(!shell->audience().window()->title()->isHidden());
+        CHECK_AUDIENCE(shell);
+        QVERIFY(!shell.audience().window()->title()->isHidden());
     }
 
     // Names too long for their cells, typed and pasted (5000 characters, which only in part is laid out): each
@@ -477,8 +477,8 @@ private slots:
         OpenWindow shell = openWindow(Time::Manual);
         chooseCount(*shell, 26);
         openBoard(*shell);
-        shell->audience().open();
-        AudienceWindow* audience = shell->audience().window();
+        shell.audience().open();
+        AudienceWindow* audience = shell.audience().window();
         QVERIFY(audience != nullptr && QTest::qWaitForWindowExposed(audience));
         QVERIFY(audience->arrangement().columns >= 2);
         const QString names[] = {QString(60, QLatin1Char('W')), QString(5000, QLatin1Char('M'))};
@@ -496,7 +496,7 @@ private slots:
             }
             clickControl(*shell, {Control::Cmdok});
             QCOMPARE(shell->model().controls.caption(Lblnimi(drawn)).size(), std::size_t(long_.size()));
-            CHECK_AUDIENCE(*shell);
+            CHECK_AUDIENCE(shell);
             const AudienceBoard::Cell name = audience->board().cell(Lblnimi(drawn));
             QVERIFY(name.text.size() < 1000 && long_.startsWith(name.text));
             QImage picture = audience->findChild<QWidget*>(QStringLiteral("board"))->grab().toImage();
@@ -523,7 +523,7 @@ private slots:
     void paintsOncePerFrameWhileSpinning()
     {
         OpenWindow shell = openWindow(Time::Manual);
-        AudienceWindow* audience = openOnFullBoard(*shell);
+        AudienceWindow* audience = openOnFullBoard(shell);
         QVERIFY(audience != nullptr);
         QVERIFY(operatorHasFocus(*shell));
         clickControl(*shell, {Control::Cmdstart});
@@ -546,8 +546,8 @@ private slots:
     {
         OpenWindow shell = openWindow(Time::Manual);
         openBoard(*shell);
-        shell->audience().open();
-        AudienceWindow* audience = shell->audience().window();
+        shell.audience().open();
+        AudienceWindow* audience = shell.audience().window();
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         QVERIFY(operatorHasFocus(*shell));
         // The zoom keys zoom the operator's window only: the room's picture keeps its size and arrangement.
@@ -568,7 +568,7 @@ private slots:
         QTest::mouseClick(audience->windowHandle(), Qt::LeftButton, Qt::NoModifier, slot.center());
         QTest::mouseDClick(audience->windowHandle(), Qt::LeftButton, Qt::NoModifier, slot.center());
         QVERIFY(shell->model() == before);
-        CHECK_AUDIENCE(*shell);
+        CHECK_AUDIENCE(shell);
     }
 
     // A compositor may give the view the keyboard whatever the program asks (GNOME's Wayland after Shift+F5).
@@ -590,8 +590,8 @@ private slots:
         auto play = [&](bool inView, QStringList& shown, bool& keyboardBack) {
             OpenWindow shell = openWindow(Time::Manual);
             openBoard(*shell);
-            shell->audience().open();
-            AudienceWindow* audience = shell->audience().window();
+            shell.audience().open();
+            AudienceWindow* audience = shell.audience().window();
             QVERIFY(QTest::qWaitForWindowExposed(audience));
             QVERIFY(focusOn(audience));
             QWindow* target = inView ? audience->windowHandle() : shell->windowHandle();
@@ -630,7 +630,7 @@ private slots:
             press(Qt::Key_C, Qt::ControlModifier);
             shown << QGuiApplication::clipboard()->text();
             QVERIFY(QGuiApplication::clipboard()->text().startsWith(QString::number(drawn + 1) + QLatin1Char('\t')));
-            CHECK_AUDIENCE(*shell);
+            CHECK_AUDIENCE(shell);
 
             // The view's own keys stay its own: F11 there puts the view full screen, not the operator's window.
             if (inView) {
@@ -661,14 +661,14 @@ private slots:
         OpenWindow shell = openWindow(Time::Manual);
         openBoard(*shell);
         clickControl(*shell, {Control::Cmdstart});
-        shell->audience().open();
-        QPointer<AudienceWindow> audience = shell->audience().window();
+        shell.audience().open();
+        QPointer<AudienceWindow> audience = shell.audience().window();
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         QCOMPARE(audience->screen()->name(), QStringLiteral("projector"));
         advanceClock(*shell, shell->session().frameInterval());
 
         setScreens({laptop});
-        QVERIFY(shell->audience().window() == nullptr);
+        QVERIFY(shell.audience().window() == nullptr);
         QVERIFY(QTest::qWaitFor([&] { return audience == nullptr; }));
         QVERIFY(shell->session().timerRunning(Control::Tmr2));
         advanceClock(*shell, shell->session().frameInterval());
@@ -679,12 +679,12 @@ private slots:
 
         // One screen: beside the operator's window where there is room, not full screen, on the screen.
         pressKey(*shell, Qt::Key_F5);
-        audience = shell->audience().window();
+        audience = shell.audience().window();
         QVERIFY(audience != nullptr);
         QVERIFY(!audience->isFullScreen());
         QVERIFY(screenNamed(QStringLiteral("laptop"))->geometry().contains(audience->frameGeometry()));
         QVERIFY(operatorHasFocus(*shell));
-        CHECK_AUDIENCE(*shell);
+        CHECK_AUDIENCE(shell);
 
         // A screen plugged in changes nothing until Shift+F5.
         const QRect where = audience->geometry();
@@ -701,19 +701,19 @@ private slots:
     {
         OpenWindow shell = openWindow(Time::Manual);
         // Its own close button closes only it.
-        shell->audience().open();
-        QPointer<AudienceWindow> audience = shell->audience().window();
+        shell.audience().open();
+        QPointer<AudienceWindow> audience = shell.audience().window();
         QVERIFY(audience != nullptr);
         audience->windowHandle()->close();
-        QVERIFY(shell->audience().window() == nullptr);
+        QVERIFY(shell.audience().window() == nullptr);
         QVERIFY(QTest::qWaitFor([&] { return audience == nullptr; }));
         QVERIFY(shell->isVisible());
         QVERIFY(shell->session().nextWakeup().has_value());
         openBoard(*shell);
         CHECK_MIRROR(*shell);
 
-        shell->audience().open();
-        audience = shell->audience().window();
+        shell.audience().open();
+        audience = shell.audience().window();
         QVERIFY(audience != nullptr);
         shell->close();
         QVERIFY(audience == nullptr || !audience->isVisible());
@@ -727,8 +727,8 @@ private slots:
         openBoard(*shell);
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(shell.get());
         const int children = window->childCount();
-        shell->audience().open();
-        AudienceWindow* audience = shell->audience().window();
+        shell.audience().open();
+        AudienceWindow* audience = shell.audience().window();
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         QAccessibleInterface* room = QAccessible::queryAccessibleInterface(audience);
         QVERIFY(room == nullptr || (!room->isValid() && room->childCount() == 0));

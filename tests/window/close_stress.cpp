@@ -100,11 +100,11 @@ int main(int argc, char* argv[])
     widen = argc == 3;
     // The loop goes on after each close, as if the program had been started again.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    std::vector<std::unique_ptr<TestWindow>> closed;
+    std::vector<std::unique_ptr<Program>> closed;
     for (int k = 0; k < closes; ++k) {
         closeUnderWay = k + 1;
-        OpenWindow open = openWindow(Time::Real);
-        TestWindow* shell = open.release();
+        std::unique_ptr<Program> program = openWindow(Time::Real).release();
+        OperatorWindow* shell = &program->operatorWindow();
         pressAccessKey(*shell, Qt::Key_J);
         pressAccessKey(*shell, Qt::Key_A);
         if (!shell->session().timerRunning(Control::Tmr2)) {
@@ -128,7 +128,7 @@ int main(int argc, char* argv[])
         }
         // Kept, hidden, as the program keeps its window after a close until the process ends
         // (Application::finish): deleting a window is not part of closing it.
-        closed.emplace_back(shell);
+        closed.push_back(std::move(program));
         std::printf("close %d after %d ms of spin took %lld ms\n", k + 1, spinMs, static_cast<long long>(closeMs));
         std::fflush(stdout);
     }

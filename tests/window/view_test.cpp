@@ -323,7 +323,7 @@ private slots:
     void startZoomedFitsTheScreen()
     {
         QFETCH(double, asked);
-        OpenWindow shell(new TestWindow(Time::Manual));
+        OpenWindow shell(Time::Manual);
         shell->view().startZoomed(asked);
         shell->showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(shell.get()));

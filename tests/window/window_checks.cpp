@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace tapsola::test {
 
@@ -106,25 +107,54 @@ QString widgetModelMismatches(OperatorWindow& shell)
 
 namespace {
 
-std::unique_ptr<Clock> clockFor(Time time)
+// The manual clock of each open test window, for advanceClock.
+std::map<const OperatorWindow*, ManualClock*>& manualClocks()
 {
-    if (time == Time::Manual)
-        return std::make_unique<ManualClock>();
-    return std::make_unique<SteadyClock>();
+    static std::map<const OperatorWindow*, ManualClock*> all;
+    return all;
 }
 
 } // namespace
 
-TestWindow::TestWindow(Time time)
-    : OwnSession{std::make_unique<Session>(clockFor(time))}, OperatorWindow(*own)
+OpenWindow::OpenWindow(Time time)
 {
+    if (time == Time::Manual) {
+        auto clock = std::make_unique<ManualClock>();
+        ManualClock* manual = clock.get();
+        program_ = std::make_unique<Program>(std::move(clock));
+        manualClocks()[&program_->operatorWindow()] = manual;
+    } else {
+        program_ = std::make_unique<Program>(std::make_unique<SteadyClock>());
+    }
 }
 
-void advanceClock(OperatorWindow& shell, Moment by) { dynamic_cast<ManualClock&>(shell.session().clock()).advance(by); }
+OpenWindow& OpenWindow::operator=(OpenWindow&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        program_ = std::move(other.program_);
+    }
+    return *this;
+}
+
+OpenWindow::~OpenWindow() { close(); }
+
+std::unique_ptr<Program> OpenWindow::release() { return std::move(program_); }
+
+void OpenWindow::close()
+{
+    if (program_ == nullptr)
+        return;
+    program_->operatorWindow().close();
+    manualClocks().erase(&program_->operatorWindow());
+    program_.reset();
+}
+
+void advanceClock(OperatorWindow& shell, Moment by) { manualClocks().at(&shell)->advance(by); }
 
 OpenWindow openWindow(Time time)
 {
-    OpenWindow shell(new TestWindow(time));
+    OpenWindow shell(time);
     shell->showCentred();
     if (!QTest::qWaitForWindowExposed(shell.get()))
         qWarning("window not exposed");
@@ -134,12 +164,6 @@ OpenWindow openWindow(Time time)
     if (!QTest::qWaitFor([&shell] { return QGuiApplication::focusWindow() == shell->windowHandle(); }))
         qWarning("window not active");
     return shell;
-}
-
-void CloseWindow::operator()(TestWindow* shell) const
-{
-    shell->close();
-    delete shell;
 }
 
 QRect windowRect(const QWidget* w) { return {w->mapTo(w->window(), QPoint()), w->size()}; }

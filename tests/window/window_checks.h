@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "invariants.h"
 #include "operator_window.h"
+#include "program.h"
 #include "session.h"
 
 #include <QColor>
@@ -36,26 +37,33 @@ QString widgetModelMismatches(OperatorWindow& shell);
 // that stands still until advanceClock() moves it.
 enum class Time { Real, Manual };
 
-// The session a test window owns, made before the window and destroyed after it.
-struct OwnSession {
-    std::unique_ptr<Session> own;
-};
-
-// The operator's window with a session of its own, as the program pairs them.
-class TestWindow : private OwnSession, public OperatorWindow {
+// The program as `main` makes it, on a clock of the test's choice, read as its operator's window. When it
+// goes, the window is closed as the program's window is closed, and the program is destroyed. On Wayland with
+// Qt 6.4.2 the window's close first waits for its last frame to be acknowledged (see last_frame.h).
+class OpenWindow {
 public:
-    explicit TestWindow(Time time);
+    // The program made, its windows not shown yet.
+    explicit OpenWindow(Time time);
+    OpenWindow(OpenWindow&& other) noexcept = default;
+    OpenWindow& operator=(OpenWindow&& other) noexcept;
+    ~OpenWindow();
+
+    OperatorWindow* operator->() const { return &program_->operatorWindow(); }
+    OperatorWindow& operator*() const { return program_->operatorWindow(); }
+    OperatorWindow* get() const { return &program_->operatorWindow(); }
+    // The audience view's control, as the program wires it.
+    AudienceControl& audience() const { return program_->audience(); }
+    // The program, left open: the caller closes and destroys it.
+    std::unique_ptr<Program> release();
+
+private:
+    void close();
+
+    std::unique_ptr<Program> program_;
 };
 
 // The window's manual clock moved on by `by`: every tick due by then is delivered, as the timer would.
 void advanceClock(OperatorWindow& shell, Moment by);
-
-// Closes a window that openWindow opened, as the program's window is closed, and destroys it. On Wayland
-// with Qt 6.4.2 the window's close first waits for its last frame to be acknowledged (see last_frame.h).
-struct CloseWindow {
-    void operator()(TestWindow* shell) const;
-};
-using OpenWindow = std::unique_ptr<TestWindow, CloseWindow>;
 
 // The window as the program shows it, exposed and active, so that access keys work.
 OpenWindow openWindow(Time time);

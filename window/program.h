@@ -1,0 +1,37 @@
+#pragma once
+
+#include "accessible.h"
+#include "audience_control.h"
+#include "clock.h"
+#include "operator_window.h"
+#include "session.h"
+
+#include <array>
+#include <memory>
+
+namespace tapsola {
+
+// The program's parts, made and wired here and nowhere else: the session on `clock`, the operator's window,
+// what a screen reader is told, and the audience view's control with its keys in the operator's window;
+// then the load. The windows are not shown yet.
+class Program {
+public:
+    explicit Program(std::unique_ptr<Clock> clock);
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    Session& session() { return session_; }
+    OperatorWindow& operatorWindow() { return window_; }
+    AudienceControl& audience() { return audience_; }
+
+private:
+    Session session_;
+    OperatorWindow window_;
+    AccessibleView accessible_;
+    AudienceControl audience_;
+    // The operator's window first, so that what a screen reader is told reads the widgets as they now stand.
+    // Last, so that they end before any of the views goes.
+    std::array<Session::Subscription, 2> subscriptions_;
+};
+
+} // namespace tapsola
