@@ -1,7 +1,7 @@
 #pragma once
 
 // The design of the window as constant data: the window record and one record per control.
-// No toolkit types: the windows build their widgets from it and the model's starting values must equal it.
+// No toolkit types: the windows build their widgets from it and the model takes its starting values from it.
 
 #include "controls.h"
 
