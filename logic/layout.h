@@ -33,6 +33,9 @@ inline constexpr Twips right = 16920;    // the board's right-hand line
 inline constexpr Twips bottom = firstRowTop + rows * rowPitch; // 6720, the last horizontal line
 } // namespace board
 
+// Txtnimi's text at design, and again each time the name box opens for a new name.
+inline constexpr std::string_view namePrompt = "Syötä nimi ja klikkaa ok";
+
 // A colour is an RGB triple or one of the system colours, which the toolkit resolves at run time.
 enum class ColourRole : std::uint8_t { Rgb, ButtonFace, ButtonText, WindowBackground, WindowText };
 

@@ -10,8 +10,6 @@
 
 namespace tapsola {
 
-inline constexpr std::string_view namePrompt = "Syötä nimi ja klikkaa ok";
-
 // One property of one control that an operation changed.
 struct Change {
     ControlRef ref;
