@@ -1,5 +1,7 @@
 #include "operations.h"
 
+#include "layout.h"
+
 #include <cmath>
 
 namespace tapsola {
@@ -205,7 +207,7 @@ void onTmr3Tick(WindowModel& m)
     m.controls.setLeft({Control::Txtnimi}, boxLeft[column]);
     m.controls.setLeft({Control::Cmdok}, okLeft[column]);
     m.boxRow = static_cast<std::int16_t>(m.targetSlot - column * rowsPerColumn);
-    m.controls.setTxtnimiText(namePrompt);
+    m.controls.setTxtnimiText(layout::namePrompt);
     m.boxTop = static_cast<std::int16_t>(m.boxRow * rowPitch + firstRowTop);
     m.controls.setTop({Control::Txtnimi}, m.boxTop);
     m.controls.setTop({Control::Cmdok}, m.boxTop);

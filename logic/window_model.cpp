@@ -1,29 +1,24 @@
 #include "window_model.h"
 
+#include "layout.h"
+
 namespace tapsola {
 
 Controls::Controls()
 {
-    // Everything not named here is hidden at design; labels and buttons are enabled.
-    for (int i = 0; i < slotCount; ++i) {
-        at(Lblnro(i)).visible = true;
-        at(Lblnimi(i)).visible = true;
+    for (const layout::ControlDesign& d : layout::controlDesigns()) {
+        if (!holds(d.ref.control))
+            continue;
+        State& s = at(d.ref);
+        s.visible = d.visible;
+        // A timer's Enabled is whether it runs.
+        s.enabled = d.kind == layout::ControlKind::Timer ? d.onAtStart : d.enabled;
+        s.left = static_cast<std::int16_t>(d.left);
+        s.top = static_cast<std::int16_t>(d.top);
+        s.text = d.caption;
+        // The back colour keeps ButtonFace: the model's colours are those of the slot labels at run time, and
+        // the design paints every slot label in the button face.
     }
-    for (Control c : {Control::Lblpelaajat1, Control::Lblpelaajat2, Control::Cmdless, Control::Cmdmore,
-                      Control::Cmdcont})
-        at({c}).visible = true;
-    for (int k = 0; k < presetCount; ++k)
-        at(Cmdmaara(k)).visible = true;
-
-    at({Control::Lblpelaajat2}).text = " 25";
-    at({Control::Txtnimi}).left = 120;
-    at({Control::Txtnimi}).top = 240;
-    at({Control::Txtnimi}).text = namePrompt;
-    at({Control::Cmdok}).left = 3240;
-    at({Control::Cmdok}).top = 240;
-
-    at({Control::Tmr2}).enabled = false;
-    at({Control::Tmr3}).enabled = false;
 
     // A restart records up to four properties of every slot label; reserving keeps the ticks allocation-free.
     changes_.reserve(static_cast<std::size_t>(heldCount) * 4);

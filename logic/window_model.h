@@ -10,8 +10,6 @@
 
 namespace tapsola {
 
-inline constexpr std::string_view namePrompt = "Syötä nimi ja klikkaa ok";
-
 // One property of one control that an operation changed.
 struct Change {
     ControlRef ref;
@@ -41,7 +39,8 @@ constexpr int heldOffset(Control c)
 // touches only the widgets whose properties differ after an operation.
 class Controls {
 public:
-    // The design state of the window, before the load operation.
+    // The design state of the window, before the load operation: every held property as the layout table
+    // gives it.
     Controls();
 
     static constexpr bool holds(Control c) { return heldOffset(c) >= 0; }
@@ -50,9 +49,9 @@ public:
     // Slot labels and timers (a timer's Enabled is whether it runs).
     bool enabled(ControlRef r) const { return at(r).enabled; }
     Colour backColor(ControlRef r) const { return at(r).backColor; }
-    // Lblnimi(i) and Lblpelaajat2.
+    // A label's or button's Caption, as designed until an operation sets it (Lblnimi(i), Lblpelaajat2).
     const std::string& caption(ControlRef r) const { return at(r).text; }
-    // Txtnimi and Cmdok, in twips.
+    // In twips, as designed until an operation moves the control (Txtnimi, Cmdok).
     std::int16_t left(ControlRef r) const { return at(r).left; }
     std::int16_t top(ControlRef r) const { return at(r).top; }
     const std::string& txtnimiText() const { return at({Control::Txtnimi}).text; }
@@ -102,7 +101,7 @@ private:
         bool operator==(const Plain&) const = default;
     };
     struct State : Plain {
-        std::string text; // Caption of a label, Text of Txtnimi
+        std::string text; // Caption of a label or button, Text of Txtnimi
 
         bool operator==(const State&) const = default;
     };

@@ -195,7 +195,7 @@ void addTextBox(std::vector<ControlDesign>& all)
     d.top = 240;
     d.width = board::nameWidth;
     d.height = 285;
-    d.caption = "Syötä nimi ja klikkaa ok";
+    d.caption = namePrompt;
     d.backColour = DesignColour::system(ColourRole::WindowBackground);
     d.textColour = DesignColour::system(ColourRole::WindowText);
     d.font = windowFont;

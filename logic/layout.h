@@ -1,7 +1,7 @@
 #pragma once
 
 // The design of the window as constant data: the window record and one record per control.
-// No toolkit types: the windows build their widgets from it and the model's starting values must equal it.
+// No toolkit types: the windows build their widgets from it and the model takes its starting values from it.
 
 #include "controls.h"
 
@@ -32,6 +32,9 @@ inline constexpr Twips spareLeft = 3840; // the spare cell of column 0, right of
 inline constexpr Twips right = 16920;    // the board's right-hand line
 inline constexpr Twips bottom = firstRowTop + rows * rowPitch; // 6720, the last horizontal line
 } // namespace board
+
+// Txtnimi's text at design, and again each time the name box opens for a new name.
+inline constexpr std::string_view namePrompt = "Syötä nimi ja klikkaa ok";
 
 // A colour is an RGB triple or one of the system colours, which the toolkit resolves at run time.
 enum class ColourRole : std::uint8_t { Rgb, ButtonFace, ButtonText, WindowBackground, WindowText };

@@ -179,7 +179,7 @@ TEST(Layout, TimersAndWindow)
     EXPECT_EQ(w.clientHeight, 7350);
 }
 
-// The model's design state must equal the layout: one source of truth, kept by this test.
+// The model reads its design state from the layout: every held property must arrive, a timer's as whether it runs.
 TEST(LayoutAndModel, ModelStartsFromTheLayout)
 {
     const WindowModel model;
@@ -201,16 +201,12 @@ TEST(LayoutAndModel, ModelStartsFromTheLayout)
             ASSERT_EQ(d.backColour, DesignColour::system(ColourRole::ButtonFace));
             EXPECT_EQ(c.backColor(d.ref), Colour::ButtonFace);
         }
-        if (d.ref.control == Control::Lblnimi || d.ref.control == Control::Lblpelaajat2) {
-            EXPECT_EQ(c.caption(d.ref), d.caption);
-        }
+        EXPECT_EQ(c.caption(d.ref), d.caption);
         if (d.ref.control == Control::Txtnimi) {
             EXPECT_EQ(c.txtnimiText(), d.caption);
         }
-        if (d.ref.control == Control::Txtnimi || d.ref.control == Control::Cmdok) {
-            EXPECT_EQ(c.left(d.ref), d.left);
-            EXPECT_EQ(c.top(d.ref), d.top);
-        }
+        EXPECT_EQ(c.left(d.ref), d.left);
+        EXPECT_EQ(c.top(d.ref), d.top);
     }
     EXPECT_EQ(compared, 2 * slotCount + 5 + 14 + 1 + 3);
 }
