@@ -14,11 +14,11 @@ int main(int argc, char* argv[])
     tapsola::startupDone();
     tapsola::Program program(std::make_unique<tapsola::SteadyClock>());
     tapsola::OperatorWindow& window = program.operatorWindow();
-    window.view().startZoomed(options.zoom);
+    window.zoomControls().startZoomed(options.zoom);
     if (options.audience)
         program.audience().openAtStart();
     window.showCentred();
     if (options.fullScreen)
-        window.view().setFullScreen(true);
+        window.zoomControls().setFullScreen(true);
     return tapsola::Application::finish(tapsola::Application::exec());
 }

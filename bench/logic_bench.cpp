@@ -1,6 +1,6 @@
 // Costs of the logic's hot operations, which run up to 1000 times a second for the whole evening.
 //
-// Each spin-tick benchmark ends its iteration with clearChanges(), as the shell does after mirroring:
+// Each spin-tick benchmark ends its iteration with clearChanges(), as the session does once the views have read them:
 // without it the change record would stop growing after the first ticks and the tick would look
 // cheaper than it is in the running program.
 
@@ -64,7 +64,7 @@ void BM_Tmr1Tick(benchmark::State& state)
 }
 BENCHMARK(BM_Tmr1Tick);
 
-// The same tick through the dispatcher that a shell may call, with the delivery check before it.
+// The same tick through the dispatcher that the session may call, with the delivery check before it.
 void BM_Tmr1TickDispatched(benchmark::State& state)
 {
     WindowModel m = openBoard(25);
@@ -118,7 +118,7 @@ void BM_SpinTick(benchmark::State& state)
 }
 BENCHMARK(BM_SpinTick)->Arg(0)->Arg(99);
 
-// One spin tick and the whole round trip of its changes as the shell mirrors them: walk the net changes
+// One spin tick and the whole round trip of its changes as the operator's window mirrors them: walk the net changes
 // in place, read each new value, then clear the record. Arg = slots taken out of 100.
 void BM_SpinTickMirrorRecord(benchmark::State& state)
 {
@@ -150,9 +150,9 @@ void BM_Tmr1TickMirrorRecord(benchmark::State& state)
 }
 BENCHMARK(BM_Tmr1TickMirrorRecord);
 
-// The work a click finds waiting after the shell has slept for a span with nothing moving: every Tmr1
-// tick of the span through the scheduler, each with its (empty) mirroring, as the shell delivers them.
-// Arg = the span in ms. The shell wakes once a second to keep this short; after a longer pause (an hour)
+// The work a click finds waiting after the session has slept for a span with nothing moving: every Tmr1
+// tick of the span through the scheduler, each with its (empty) mirroring, as the session delivers them.
+// Arg = the span in ms. The session wakes once a second to keep this short; after a longer pause (an hour)
 // only the last TickScheduler::maxBacklog (5 s) of ticks is caught up, so the hour costs what 5 s cost.
 void BM_CatchUpAfterIdle(benchmark::State& state)
 {

@@ -95,7 +95,7 @@ struct ControlRef {
 // The run-time properties that operations change.
 enum class Property : std::uint8_t { Visible, Enabled, BackColor, Caption, Left, Top, Text };
 
-// Back colours of the slot labels at run time; the shell maps ButtonFace to the system colour.
+// Back colours of the slot labels at run time; the operator's window maps ButtonFace to the system colour.
 enum class Colour : std::uint8_t { ButtonFace, Yellow, Red };
 
 } // namespace tapsola

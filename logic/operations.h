@@ -7,7 +7,7 @@
 namespace tapsola {
 
 // One operation per handled event. Each runs to its end, changes only the model and tests no phase:
-// the shell delivers a click only from a visible control (a slot label also enabled) and a tick only
+// the session delivers a click only from a visible control (a slot label also enabled) and a tick only
 // from a running timer (see acceptsClick and timerOn).
 
 // Setup and restart.
@@ -42,7 +42,7 @@ void openBoard(WindowModel& m);
 void paintSlot(WindowModel& m, int i, Colour c);
 void showCount(WindowModel& m);
 
-// The delivery rule of the shell: a click counts only on a visible control (a slot label also
+// The delivery rule of the session: a click counts only on a visible control (a slot label also
 // enabled) that handles clicks; a tick only while its timer is on.
 bool acceptsClick(const WindowModel& m, ControlRef r);
 bool timerOn(const WindowModel& m, Control timer);

@@ -10,13 +10,13 @@
 
 namespace tapsola {
 
-// A moment on the shell's monotonic clock, counted from an origin of the shell's choice.
+// A moment on the session's monotonic clock, counted from an origin of the clock's choice.
 using Moment = std::chrono::nanoseconds;
 
 // When each tick of the three timers falls due, and which ticks to deliver before a given moment, so that
-// the logic sees exactly the operations that perfect timers would give however late or seldom the shell
+// the logic sees exactly the operations that perfect timers would give however late or seldom the session
 // wakes. A timer switched on at moment t is due at t + interval, t + 2 intervals, ... until an operation
-// switches it off; the shell delivers every tick due at or before the moment of whatever it delivers next.
+// switches it off; the session delivers every tick due at or before the moment of whatever it delivers next.
 // Needs no toolkit and reads no clock: the caller says what time it is.
 class TickScheduler {
 public:
@@ -26,7 +26,7 @@ public:
     // The event loop starts at `now`: the timers that the model has on are due one interval later.
     void start(const WindowModel& m, Moment now);
 
-    // The longest stretch of ticks that one catch-up delivers. The shell wakes at least once a second, and
+    // The longest stretch of ticks that one catch-up delivers. The session wakes at least once a second, and
     // a busy machine may hold it back a few seconds more; a longer gap means that the process was stopped
     // or the machine slept, and then the ticks due before the last maxBacklog are dropped, as a toolkit
     // timer drops the ticks it missed. Delivering them would cost the window a burst that grows with the
@@ -36,7 +36,7 @@ public:
     // Delivers in due-time order every tick due at or before `now` and after `now - maxBacklog`, each as
     // tick(m, timer) followed by afterTick(timer, its due moment), and reads the timers from the model again
     // after each. Ticks due together come Tmr1, Tmr2, Tmr3. Within maxBacklog none is dropped, however
-    // late the shell: each one moves the random source. Returns the number of ticks delivered.
+    // late the session: each one moves the random source. Returns the number of ticks delivered.
     template <typename AfterTick>
     std::int64_t catchUp(WindowModel& m, Moment now, AfterTick&& afterTick)
     {
@@ -62,7 +62,7 @@ public:
     // The next tick of the timer; empty while it is off.
     std::optional<Moment> due(Control timer) const { return due_[indexOf(timer)]; }
 
-    // What a person can see and when the shell must wake for it, after `now`: the next display frame while
+    // What a person can see and when the session must wake for it, after `now`: the next display frame while
     // Tmr2 spins (frames counted from the moment Tmr2 was switched on), Tmr3's tick, and otherwise, while
     // Tmr1 runs, one wakeup per idleBound to keep the catch-up short. Empty when nothing is due at all.
     std::optional<Moment> nextWakeup(Moment now, Moment frame, Moment idleBound) const;

@@ -35,7 +35,7 @@ constexpr int heldOffset(Control c)
 }
 
 // The run-time properties of the controls that operations change. Lblots, Lblver and the lines are
-// static layout and not held. The setters record which (control, property) changed, so that the shell
+// static layout and not held. The setters record which (control, property) changed, so that the views
 // touches only the widgets whose properties differ after an operation.
 class Controls {
 public:

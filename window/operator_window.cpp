@@ -27,7 +27,7 @@ using layout::ControlDesign;
 using layout::ControlKind;
 
 OperatorWindow::OperatorWindow(Session& session)
-    : session_(session), presented_(*this), view_(*this, [this] { place(); })
+    : session_(session), presented_(*this), zoomControls_(*this, [this] { place(); })
 {
     const layout::WindowDesign& w = layout::windowDesign();
     setObjectName(qt::text(w.name));
@@ -38,12 +38,12 @@ OperatorWindow::OperatorWindow(Session& session)
         palette.setColor(g, QPalette::Window, qt::colour(w.backColour));
     setPalette(palette);
     setAutoFillBackground(true);
-    resize(view_.placement().clientSize());
+    resize(zoomControls_.placement().clientSize());
 
     buildWidgets();
     place();
     setTabOrder();
-    view_.addKeys();
+    zoomControls_.addKeys();
     // The name box keeps Ctrl+C for its own text.
     connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &OperatorWindow::copyDrawnOrder);
 
@@ -61,10 +61,10 @@ OperatorWindow::~OperatorWindow()
 void OperatorWindow::buildWidgets()
 {
     for (const ControlDesign& d : layout::controlDesigns()) {
-        if (BoardView::holds(d.ref)) {
+        if (OperatorBoard::holds(d.ref)) {
             // The whole board where its first control stands in the stacking order.
             if (board_ == nullptr) {
-                board_ = std::make_unique<BoardView>(*this, [this](ControlRef r) { session_.click(r); });
+                board_ = std::make_unique<OperatorBoard>(*this, [this](ControlRef r) { session_.click(r); });
                 board_->build();
             }
             continue;
@@ -146,18 +146,18 @@ void OperatorWindow::setTabOrder()
 QRect OperatorWindow::placedRect(const ControlDesign& d, const WindowModel& m) const
 {
     const bool placed = d.ref.control == Control::Txtnimi || d.ref.control == Control::Cmdok;
-    const Placement& p = view_.placement();
+    const Placement& p = zoomControls_.placement();
     return (placed ? p.rect(d, m.controls.left(d.ref), m.controls.top(d.ref)) : p.rect(d)).translated(p.origin);
 }
 
 void OperatorWindow::place()
 {
-    const Placement& p = view_.placement();
+    const Placement& p = zoomControls_.placement();
     setFont(p.font(layout::windowDesign().font));
     const WindowModel& m = session_.model();
     board_->place(p, m);
     for (const ControlDesign& d : layout::controlDesigns()) {
-        if (BoardView::holds(d.ref))
+        if (OperatorBoard::holds(d.ref))
             continue;
         QWidget* widget = this->widget(d.ref);
         if (widget == nullptr)
@@ -198,7 +198,7 @@ void OperatorWindow::showCentred()
 
 QWidget* OperatorWindow::widget(ControlRef r) const
 {
-    if (BoardView::holds(r))
+    if (OperatorBoard::holds(r))
         return board_ != nullptr ? board_->widget(r) : nullptr;
     const auto& members = widgets_[static_cast<int>(r.control)];
     if (r.index < 0 || static_cast<std::size_t>(r.index) >= members.size())
@@ -232,10 +232,10 @@ void OperatorWindow::closeEvent(QCloseEvent* event)
 void OperatorWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    view_.resized();
+    zoomControls_.resized();
 }
 
-void OperatorWindow::wheelEvent(QWheelEvent* event) { view_.wheel(event); }
+void OperatorWindow::wheelEvent(QWheelEvent* event) { zoomControls_.wheel(event); }
 
 void OperatorWindow::mirror(const WindowModel& m, const Changes& changes, const Operation&)
 {
@@ -244,7 +244,7 @@ void OperatorWindow::mirror(const WindowModel& m, const Changes& changes, const 
     // operation leaves visible.
     auto isShow = [&m](const Change& c) { return c.property == Property::Visible && m.controls.visible(c.ref); };
     int boardShows = 0;
-    changes.forEach([&](const Change& c) { boardShows += isShow(c) && BoardView::holds(c.ref) ? 1 : 0; });
+    changes.forEach([&](const Change& c) { boardShows += isShow(c) && OperatorBoard::holds(c.ref) ? 1 : 0; });
     board_->beginShows(boardShows);
     changes.forEach([&](const Change& c) {
         if (isShow(c))
@@ -260,7 +260,7 @@ void OperatorWindow::mirror(const WindowModel& m, const Changes& changes, const 
 void OperatorWindow::apply(const Change& change, const WindowModel& m)
 {
     const ControlRef r = change.ref;
-    if (BoardView::holds(r)) {
+    if (OperatorBoard::holds(r)) {
         board_->apply(change, m);
         return;
     }

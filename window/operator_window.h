@@ -1,10 +1,10 @@
 #pragma once
 
 #include "accessible.h"
-#include "board_view.h"
+#include "operator_board.h"
 #include "control_surface.h"
 #include "session.h"
-#include "view_controls.h"
+#include "zoom_controls.h"
 
 #include <QWidget>
 
@@ -29,7 +29,7 @@ public:
 
     Session& session() { return session_; }
     // Zoom and full screen.
-    ViewControls& view() { return view_; }
+    ZoomControls& zoomControls() { return zoomControls_; }
 
     // Shows the window centred on its screen with the focus on the first visible control of the tab order.
     void showCentred();
@@ -73,8 +73,8 @@ private:
     Session& session_;
     // Before the window's first change.
     PresentedWindow presented_;
-    ViewControls view_;
-    std::unique_ptr<BoardView> board_;
+    ZoomControls zoomControls_;
+    std::unique_ptr<OperatorBoard> board_;
     std::array<std::vector<QWidget*>, controlKinds> widgets_{}; // every control's but the board's
 };
 

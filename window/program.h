@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accessible.h"
-#include "audience_control.h"
+#include "audience_screens.h"
 #include "clock.h"
 #include "operator_window.h"
 #include "session.h"
@@ -22,13 +22,13 @@ public:
 
     Session& session() { return session_; }
     OperatorWindow& operatorWindow() { return window_; }
-    AudienceControl& audience() { return audience_; }
+    AudienceScreens& audience() { return audience_; }
 
 private:
     Session session_;
     OperatorWindow window_;
     AccessibleView accessible_;
-    AudienceControl audience_;
+    AudienceScreens audience_;
     // The operator's window first, so that what a screen reader is told reads the widgets as they now stand.
     // Last, so that they end before any of the views goes.
     std::array<Session::Subscription, 2> subscriptions_;

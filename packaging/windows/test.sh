@@ -84,7 +84,7 @@ buildWindowSuite() {
     cmake -S "$root" -B "$out/window-suite" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/toolchain-mingw64.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DTAPSOLA_TESTS=OFF -DTAPSOLA_BENCHMARKS=OFF -DTAPSOLA_WINDOW_SUITE_ONLY=ON
-    nice -n 10 cmake --build "$out/window-suite" --target shell_test random_window_test view_test audience_test uia_check
+    nice -n 10 cmake --build "$out/window-suite" --target operator_window_test random_window_test zoom_controls_test audience_test uia_check
 }
 must window-suite-build buildWindowSuite
 
@@ -137,7 +137,7 @@ runWindowSuite() {
         || fail "$test did not run on the offscreen platform"
     grep -Eq '^Totals: [1-9][0-9]* passed, 0 failed' "$tmp/$test.out" || fail "$test reported no passed tests"
 }
-for test in shell_test random_window_test view_test; do
+for test in operator_window_test random_window_test zoom_controls_test; do
     step "wine-$test" runWindowSuite "$test" || true
 done
 # The audience window on a laptop's screen and a projector's, which the test unplugs and plugs in again.

@@ -10,7 +10,7 @@
 
 namespace tapsola::test {
 
-// A model as the shell makes it: design state, random source (scripted values first), load.
+// A model as the session makes it: design state, random source (scripted values first), load.
 WindowModel loadedModel(std::vector<float> script = {});
 
 // Sets the count in Setup through the count buttons, as the operator would.

@@ -102,7 +102,7 @@ std::string runSteps(const std::vector<Step>& steps, std::ostringstream& log)
         }
 
         std::string broken = test::invariantViolations(m);
-        // The shell mirrors exactly what was recorded: a change left out would stay stale on screen, one
+        // The operator's window mirrors exactly what was recorded: a change left out would stay stale on screen, one
         // too many would repaint in vain. Typing is the exception: the widget already shows it.
         const std::vector<Change> recorded = m.controls.changes();
         std::vector<Change> differing = test::differences(before, m);

@@ -1,4 +1,4 @@
-// The scheduler gives the logic exactly the operations of perfect timers, whenever the shell wakes.
+// The scheduler gives the logic exactly the operations of perfect timers, whenever the session wakes.
 // Time is a number here: no clock is read and nothing waits.
 
 #include "model_fixture.h"
@@ -42,7 +42,7 @@ std::ostream& operator<<(std::ostream& out, const Operation& op)
     return out << (op.isTick ? "tick " : "click ") << op.ref << " at " << op.at.count() << " ns";
 }
 
-// The shell's side, driven by a clock the test sets: catch-up, then the click, then follow.
+// The session's side, driven by a clock the test sets: catch-up, then the click, then follow.
 class Driven {
 public:
     explicit Driven(WindowModel model) : m(std::move(model)) { scheduler.start(m, Moment::zero()); }
@@ -117,7 +117,7 @@ TEST(TickScheduler, FirstTickComesOneFullIntervalAfterTheSwitchOn)
     EXPECT_EQ(d.m.hasLit, 1);
 }
 
-// Cmdstop switches Tmr2 off: no tick of it comes afterwards, even one that the shell has not yet caught
+// Cmdstop switches Tmr2 off: no tick of it comes afterwards, even one that the session has not yet caught
 // up on; the slot lit at the stop is the slot placed.
 TEST(TickScheduler, NoTickAfterTheSwitchOff)
 {
@@ -264,7 +264,7 @@ TEST(TickScheduler, CatchesUpOnTheWholeBacklogExactly)
     EXPECT_EQ(d.scheduler.due(Control::Tmr1), TickScheduler::maxBacklog + Moment(2ms));
 }
 
-// The shell wakes for what a person sees: frames counted from the switch-on of Tmr2, Tmr3's tick, and
+// The session wakes for what a person sees: frames counted from the switch-on of Tmr2, Tmr3's tick, and
 // otherwise once per idle bound.
 struct WakeCase {
     const char* name;
@@ -377,9 +377,9 @@ private:
     std::array<std::uint64_t, 3> generation_{};
 };
 
-// What the shell does next. Clicks pick among the controls that the window would deliver at that moment;
+// What the session does next. Clicks pick among the controls that the window would deliver at that moment;
 // a wakeup comes at the moment the scheduler asked for, late by up to 50 ms or early by up to 5 ms;
-// an idle gap is the shell not running at all for seconds, up to the backlog that a catch-up delivers whole.
+// an idle gap is the session not running at all for seconds, up to the backlog that a catch-up delivers whole.
 struct Step {
     enum Kind : std::uint8_t { Click, Wake, Idle } kind;
     Moment gap;   // Click and Idle: time since the last step
@@ -438,52 +438,52 @@ namespace {
 
 RC_GTEST_PROP(Scheduler, GivesTheOperationsOfPerfectTimers, (const std::vector<Step>& steps))
 {
-    Driven shell(test::loadedModel());
+    Driven session(test::loadedModel());
     std::vector<std::pair<Moment, ControlRef>> clicks;
     for (const Step& step : steps) {
         switch (step.kind) {
         case Step::Click: {
-            Moment t = shell.now + step.gap;
+            Moment t = session.now + step.gap;
             if (step.onGrid)
                 t = std::chrono::ceil<std::chrono::milliseconds>(t);
-            shell.catchUp(t);
-            std::vector<ControlRef> choices = live(shell.m, step.button);
+            session.catchUp(t);
+            std::vector<ControlRef> choices = live(session.m, step.button);
             if (choices.empty())
-                choices = live(shell.m, !step.button);
+                choices = live(session.m, !step.button);
             const ControlRef r = choices[step.pick % choices.size()];
-            RC_ASSERT(shell.click(r, t));
+            RC_ASSERT(session.click(r, t));
             clicks.emplace_back(t, r);
             break;
         }
         case Step::Wake: {
-            const std::optional<Moment> wake = shell.scheduler.nextWakeup(shell.now, frame, idleBound);
+            const std::optional<Moment> wake = session.scheduler.nextWakeup(session.now, frame, idleBound);
             RC_ASSERT(wake.has_value()); // Tmr1 always runs
-            shell.catchUp(*wake + step.late);
+            session.catchUp(*wake + step.late);
             break;
         }
-        case Step::Idle: shell.catchUp(shell.now + step.gap); break;
+        case Step::Idle: session.catchUp(session.now + step.gap); break;
         }
     }
-    const Moment end = shell.now + 100ms;
-    shell.catchUp(end);
+    const Moment end = session.now + 100ms;
+    session.catchUp(end);
 
     PerfectTimers perfect(test::loadedModel());
     for (const auto& [t, r] : clicks)
         perfect.click(r, t);
     perfect.runUntil(end);
 
-    RC_ASSERT(shell.log.size() == perfect.log.size());
-    for (std::size_t k = 0; k < shell.log.size(); ++k)
-        if (!(shell.log[k] == perfect.log[k])) {
+    RC_ASSERT(session.log.size() == perfect.log.size());
+    for (std::size_t k = 0; k < session.log.size(); ++k)
+        if (!(session.log[k] == perfect.log[k])) {
             std::ostringstream what;
-            what << "operation " << k << ": scheduler " << shell.log[k] << ", perfect timers " << perfect.log[k];
+            what << "operation " << k << ": scheduler " << session.log[k] << ", perfect timers " << perfect.log[k];
             RC_FAIL(what.str());
         }
-    RC_ASSERT(shell.m == perfect.m); // random source position included
+    RC_ASSERT(session.m == perfect.m); // random source position included
 
     // Shown with the result, so that a change of the generator that stops reaching spins is noticed.
-    const auto ticksOf = [&shell](Control t) {
-        return std::count_if(shell.log.begin(), shell.log.end(),
+    const auto ticksOf = [&session](Control t) {
+        return std::count_if(session.log.begin(), session.log.end(),
                              [t](const Operation& op) { return op.isTick && op.ref.control == t; });
     };
     RC_TAG(ticksOf(Control::Tmr2) > 0 ? "spins" : "no spin", ticksOf(Control::Tmr3) > 0 ? "placements" : "no placement");

@@ -118,7 +118,7 @@ void PrintTo(const OperationCase& c, std::ostream* out) { *out << c.name; }
 
 class RecordedChanges : public testing::TestWithParam<OperationCase> {};
 
-// What an operation records is exactly what differs afterwards: the shell touches no widget in vain
+// What an operation records is exactly what differs afterwards: the operator's window touches no widget in vain
 // and misses none.
 TEST_P(RecordedChanges, EqualTheDifferenceOfTheModels)
 {

@@ -80,10 +80,10 @@ QString roleName(QAccessible::Role role)
 // One line per object the window presents: role, name, description in brackets, "off" when disabled.
 // Before Qt 6.8 the news of the last operation stands as the focused control's description (see
 // toldAtTheMomentsThatMatter); the tree is compared without it.
-QStringList tree(OperatorWindow& shell)
+QStringList tree(OperatorWindow& operatorWindow)
 {
     QStringList lines;
-    QAccessibleInterface* window = accessible(&shell);
+    QAccessibleInterface* window = accessible(&operatorWindow);
     for (int k = 0; k < window->childCount(); ++k) {
         QAccessibleInterface* child = window->child(k);
         QString line = roleName(child->role()) + ' ' + child->text(QAccessible::Name);
@@ -121,44 +121,44 @@ const QStringList topRow = {"label TAPSOLA", "label Ver 1.01"};
 enum class Situation { Setup, Board, Spinning, Stopped, NameBoxOpen, Taken, AskNew, AskRemove, Restarted, Full };
 
 // Reaches the situation through the window as a person would; the spin lights slot `lit` (0-based).
-void reach(OperatorWindow& shell, Situation s, int& lit)
+void reach(OperatorWindow& operatorWindow, Situation s, int& lit)
 {
     lit = -1;
     if (s == Situation::Setup)
         return;
     if (s == Situation::Full) {
-        clickControl(shell, {Control::Cmdless});
+        clickControl(operatorWindow, {Control::Cmdless});
         for (int k = 0; k < 22; ++k)
-            clickControl(shell, {Control::Cmdless});
-        openBoard(shell);
-        giveByHand(shell, 0, QStringLiteral("Anna"));
-        giveByHand(shell, 1, QStringLiteral("Ville"));
+            clickControl(operatorWindow, {Control::Cmdless});
+        openBoard(operatorWindow);
+        giveByHand(operatorWindow, 0, QStringLiteral("Anna"));
+        giveByHand(operatorWindow, 1, QStringLiteral("Ville"));
         return;
     }
-    clickControl(shell, {Control::Cmdmore});
-    openBoard(shell);
+    clickControl(operatorWindow, {Control::Cmdmore});
+    openBoard(operatorWindow);
     if (s == Situation::Board)
         return;
     if (s == Situation::Taken || s == Situation::AskRemove || s == Situation::Restarted) {
-        giveByHand(shell, 3, QStringLiteral("Ville"));
+        giveByHand(operatorWindow, 3, QStringLiteral("Ville"));
         if (s == Situation::AskRemove)
-            clickControl(shell, Lblnimi(3));
+            clickControl(operatorWindow, Lblnimi(3));
         if (s == Situation::Restarted)
-            clickControl(shell, {Control::Lblalusta});
+            clickControl(operatorWindow, {Control::Lblalusta});
         return;
     }
     if (s == Situation::AskNew) {
-        clickControl(shell, Lblnro(10));
+        clickControl(operatorWindow, Lblnro(10));
         return;
     }
-    clickControl(shell, {Control::Cmdstart});
-    shell.session().tick(Control::Tmr2);
-    lit = shell.model().litSlot;
+    clickControl(operatorWindow, {Control::Cmdstart});
+    operatorWindow.session().tick(Control::Tmr2);
+    lit = operatorWindow.model().litSlot;
     if (s == Situation::Spinning)
         return;
-    clickControl(shell, {Control::Cmdstop});
+    clickControl(operatorWindow, {Control::Cmdstop});
     if (s == Situation::NameBoxOpen)
-        shell.session().tick(Control::Tmr3);
+        operatorWindow.session().tick(Control::Tmr3);
 }
 
 QStringList expectedTree(Situation s, int lit)
@@ -234,17 +234,17 @@ private slots:
     {
         QFETCH(Situation, situation);
         REQUIRE_LISTENER();
-        OpenWindow shell = openWindow(Time::Manual);
+        OpenWindow operatorWindow = openWindow(Time::Manual);
         int lit = -1;
-        reach(*shell, situation, lit);
-        CHECK_MIRROR(*shell);
-        const QStringList actual = tree(*shell);
+        reach(*operatorWindow, situation, lit);
+        CHECK_MIRROR(*operatorWindow);
+        const QStringList actual = tree(*operatorWindow);
         if (actual != expectedTree(situation, lit))
             qWarning().noquote() << "the tree read:\n" + actual.join('\n');
         QCOMPARE(actual, expectedTree(situation, lit));
 
         // Every presented object is shown, named, and knows its place; nothing else of the window is there.
-        QAccessibleInterface* window = accessible(shell.get());
+        QAccessibleInterface* window = accessible(operatorWindow.get());
         QCOMPARE(window->role(), QAccessible::Window);
         QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Tapsola"));
         QSet<QObject*> presented;
@@ -257,7 +257,7 @@ private slots:
             QCOMPARE(window->indexOfChild(child), k);
             QCOMPARE(child->childCount(), 0);
         }
-        for (QWidget* w : shell->findChildren<QWidget*>()) {
+        for (QWidget* w : operatorWindow->findChildren<QWidget*>()) {
             const bool line = w->objectName().startsWith(QStringLiteral("Line1"));
             const bool name = w->objectName().startsWith(QStringLiteral("Lblnimi"));
             if (line || name || w->objectName() == QStringLiteral("board") || w->isHidden())
@@ -269,12 +269,12 @@ private slots:
     void pointingAtASlotFindsIt()
     {
         REQUIRE_LISTENER();
-        OpenWindow shell = openWindow(Time::Manual);
-        openBoard(*shell);
-        giveByHand(*shell, 20, QStringLiteral("Anna"));
-        QAccessibleInterface* window = accessible(shell.get());
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        giveByHand(*operatorWindow, 20, QStringLiteral("Anna"));
+        QAccessibleInterface* window = accessible(operatorWindow.get());
         for (ControlRef r : {Lblnro(20), Lblnimi(20)}) {
-            const QWidget* w = shell->widget(r);
+            const QWidget* w = operatorWindow->widget(r);
             const QPoint middle = w->mapToGlobal(w->rect().center());
             QAccessibleInterface* found = window->childAt(middle.x(), middle.y());
             QVERIFY(found != nullptr);
@@ -286,12 +286,12 @@ private slots:
     void aSlotSaysTheWholeName()
     {
         REQUIRE_LISTENER();
-        OpenWindow shell = openWindow(Time::Manual);
-        openBoard(*shell);
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
         const QString longName = QString(5000, QChar('a')) + QStringLiteral(" loppu");
-        giveByHand(*shell, 2, longName);
-        QVERIFY(static_cast<QLabel*>(shell->widget(Lblnimi(2)))->text().size() < longName.size());
-        QCOMPARE(accessible(shell->widget(Lblnro(2)))->text(QAccessible::Name), "3, " + longName);
+        giveByHand(*operatorWindow, 2, longName);
+        QVERIFY(static_cast<QLabel*>(operatorWindow->widget(Lblnimi(2)))->text().size() < longName.size());
+        QCOMPARE(accessible(operatorWindow->widget(Lblnro(2)))->text(QAccessible::Name), "3, " + longName);
     }
 
     // Pressing through the accessibility interface is a click: the same operation, or nothing where a
@@ -336,31 +336,31 @@ private slots:
     // A name set by a screen reader (as AT-SPI's SetTextContents does) is the name committed.
     void aNameSetByAReaderIsCommitted()
     {
-        OpenWindow shell = openWindow(Time::Manual);
-        openBoard(*shell);
-        openNameBoxByHand(*shell, 6);
-        accessible(shell->widget({Control::Txtnimi}))->setText(QAccessible::Value, QStringLiteral("Anna"));
-        QCOMPARE(shell->model().controls.txtnimiText(), std::string("Anna"));
-        accessible(shell->widget({Control::Cmdok}))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        openNameBoxByHand(*operatorWindow, 6);
+        accessible(operatorWindow->widget({Control::Txtnimi}))->setText(QAccessible::Value, QStringLiteral("Anna"));
+        QCOMPARE(operatorWindow->model().controls.txtnimiText(), std::string("Anna"));
+        accessible(operatorWindow->widget({Control::Cmdok}))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         // Qt presses a button for a reader as an animated click, a moment later.
-        QTRY_COMPARE(shell->model().controls.caption(Lblnimi(6)), std::string("Anna"));
-        QCOMPARE(accessible(shell->widget(Lblnro(6)))->text(QAccessible::Name), QStringLiteral("7, Anna"));
-        CHECK_MIRROR(*shell);
+        QTRY_COMPARE(operatorWindow->model().controls.caption(Lblnimi(6)), std::string("Anna"));
+        QCOMPARE(accessible(operatorWindow->widget(Lblnro(6)))->text(QAccessible::Name), QStringLiteral("7, Anna"));
+        CHECK_MIRROR(*operatorWindow);
     }
 
     // A spin tells nothing: not a tick's colour, not a slot's state.
     void spinTellsNothing()
     {
         REQUIRE_LISTENER();
-        OpenWindow shell = openWindow(Time::Manual);
-        openBoard(*shell);
-        clickControl(*shell, {Control::Cmdstart});
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        clickControl(*operatorWindow, {Control::Cmdstart});
         told.clear();
         for (int k = 0; k < 500; ++k)
-            shell->session().tick(Control::Tmr2);
-        advanceClock(*shell, std::chrono::seconds(1));
+            operatorWindow->session().tick(Control::Tmr2);
+        advanceClock(*operatorWindow, std::chrono::seconds(1));
         settle();
-        QVERIFY(shell->model().hasLit == 1);
+        QVERIFY(operatorWindow->model().hasLit == 1);
         QCOMPARE(told.size(), std::size_t{0});
     }
 
@@ -369,17 +369,17 @@ private slots:
     void nothingToldOfWhatIsNotPresented()
     {
         REQUIRE_LISTENER();
-        OpenWindow shell = openWindow(Time::Manual);
-        openBoard(*shell);
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
         told.clear();
-        clickControl(*shell, {Control::Cmdstart});
-        shell->session().tick(Control::Tmr2);
-        clickControl(*shell, {Control::Cmdstop});
-        shell->session().tick(Control::Tmr3);
-        typeName(*shell, QStringLiteral("Anna"));
-        clickControl(*shell, {Control::Cmdok});
-        clickControl(*shell, {Control::Lblalusta});
-        clickControl(*shell, {Control::Cmdcont});
+        clickControl(*operatorWindow, {Control::Cmdstart});
+        operatorWindow->session().tick(Control::Tmr2);
+        clickControl(*operatorWindow, {Control::Cmdstop});
+        operatorWindow->session().tick(Control::Tmr3);
+        typeName(*operatorWindow, QStringLiteral("Anna"));
+        clickControl(*operatorWindow, {Control::Cmdok});
+        clickControl(*operatorWindow, {Control::Lblalusta});
+        clickControl(*operatorWindow, {Control::Cmdcont});
         QStringList reported;
         bool slotsReported = false;
         for (const Told& t : told) {
@@ -417,12 +417,12 @@ private slots:
         QFETCH(ControlRef, target);
         QFETCH(QString, news);
         REQUIRE_LISTENER();
-        OpenWindow shell = openWindow(Time::Manual);
+        OpenWindow operatorWindow = openWindow(Time::Manual);
         int lit = -1;
-        reach(*shell, situation, lit);
+        reach(*operatorWindow, situation, lit);
         news.replace('#', QString::number(lit + 1));
         told.clear();
-        clickControl(*shell, target);
+        clickControl(*operatorWindow, target);
         QStringList heard;
         for (const Told& t : told) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -441,9 +441,9 @@ private slots:
     void aSlotTellsItsChanges()
     {
         REQUIRE_LISTENER();
-        OpenWindow shell = openWindow(Time::Manual);
-        openBoard(*shell);
-        QObject* slot = shell->widget(Lblnro(5));
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        QObject* slot = operatorWindow->widget(Lblnro(5));
         auto eventsOn = [&](QAccessible::Event type) {
             QStringList texts;
             for (const Told& t : told)
@@ -451,20 +451,20 @@ private slots:
                     texts << t.text;
             return texts;
         };
-        clickControl(*shell, Lblnro(5));
+        clickControl(*operatorWindow, Lblnro(5));
         told.clear();
         // Yes to the prompt: the name box opens over it a moment later.
-        clickControl(*shell, {Control::Cmdyes});
-        shell->session().tick(Control::Tmr3);
+        clickControl(*operatorWindow, {Control::Cmdyes});
+        operatorWindow->session().tick(Control::Tmr3);
         QCOMPARE(eventsOn(QAccessible::DescriptionChanged), QStringList{"arvottu"});
         told.clear();
-        typeName(*shell, QStringLiteral("Anna"));
-        clickControl(*shell, {Control::Cmdok});
+        typeName(*operatorWindow, QStringLiteral("Anna"));
+        clickControl(*operatorWindow, {Control::Cmdok});
         QCOMPARE(eventsOn(QAccessible::NameChanged).size(), 1);
         QCOMPARE(eventsOn(QAccessible::DescriptionChanged), QStringList{"varattu"});
         QCOMPARE(accessible(slot)->text(QAccessible::Name), QStringLiteral("6, Anna"));
         told.clear();
-        clickControl(*shell, {Control::Lblalusta});
+        clickControl(*operatorWindow, {Control::Lblalusta});
         QCOMPARE(eventsOn(QAccessible::NameChanged).size(), 1);
         QCOMPARE(eventsOn(QAccessible::DescriptionChanged), QStringList{"vapaa"});
         QCOMPARE(accessible(slot)->text(QAccessible::Name), QStringLiteral("6"));
@@ -476,17 +476,17 @@ private slots:
     {
         if (QAccessible::isActive())
             QSKIP("an assistive technology listens here; this case runs in the registration without one");
-        OpenWindow shell = openWindow(Time::Manual);
+        OpenWindow operatorWindow = openWindow(Time::Manual);
         // The labels' first texts, set as the window is built, are Qt's events.
         told.clear();
-        openBoard(*shell);
-        giveByHand(*shell, 3, QStringLiteral("Ville"));
-        clickControl(*shell, Lblnro(3));
-        clickControl(*shell, {Control::Cmdyes2});
-        clickControl(*shell, {Control::Cmdstart});
-        shell->session().tick(Control::Tmr2);
-        clickControl(*shell, {Control::Cmdstop});
-        clickControl(*shell, {Control::Lblalusta});
+        openBoard(*operatorWindow);
+        giveByHand(*operatorWindow, 3, QStringLiteral("Ville"));
+        clickControl(*operatorWindow, Lblnro(3));
+        clickControl(*operatorWindow, {Control::Cmdyes2});
+        clickControl(*operatorWindow, {Control::Cmdstart});
+        operatorWindow->session().tick(Control::Tmr2);
+        clickControl(*operatorWindow, {Control::Cmdstop});
+        clickControl(*operatorWindow, {Control::Lblalusta});
         QStringList ours;
         for (const Told& t : told) {
             const bool slot = t.object != nullptr && t.object->objectName().startsWith(QStringLiteral("Lblnro"));
@@ -495,7 +495,7 @@ private slots:
                 ours << QStringLiteral("%1 on %2").arg(t.type).arg(t.object ? t.object->objectName() : QString());
         }
         QVERIFY2(ours.isEmpty(), qPrintable(ours.join(", ")));
-        for (QWidget* w : shell->findChildren<QWidget*>()) {
+        for (QWidget* w : operatorWindow->findChildren<QWidget*>()) {
             QVERIFY(w->accessibleName().isEmpty());
             QVERIFY(w->accessibleDescription().isEmpty());
         }

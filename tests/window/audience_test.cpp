@@ -52,15 +52,15 @@ void setScreens(const QJsonArray& screens)
     set(config, native);
 }
 
-void chooseCount(OperatorWindow& shell, int players);
+void chooseCount(OperatorWindow& operatorWindow, int players);
 
 // The board open at 100 players and the audience window shown; nullptr if it did not show.
-AudienceWindow* openOnFullBoard(OpenWindow& shell)
+AudienceWindow* openOnFullBoard(OpenWindow& operatorWindow)
 {
-    chooseCount(*shell, 100);
-    openBoard(*shell);
-    shell.audience().open();
-    AudienceWindow* audience = shell.audience().window();
+    chooseCount(*operatorWindow, 100);
+    openBoard(*operatorWindow);
+    operatorWindow.audience().open();
+    AudienceWindow* audience = operatorWindow.audience().window();
     return audience != nullptr && QTest::qWaitForWindowExposed(audience) ? audience : nullptr;
 }
 
@@ -192,22 +192,22 @@ QString audienceMismatches(AudienceWindow& a, const WindowModel& m)
     return out.join('\n');
 }
 
-#define CHECK_AUDIENCE(shell)                                                                                    \
+#define CHECK_AUDIENCE(operatorWindow)                                                                                    \
     do {                                                                                                         \
-        AudienceWindow* audience = (shell).audience().window();                                                  \
+        AudienceWindow* audience = (operatorWindow).audience().window();                                                  \
         QVERIFY(audience != nullptr);                                                                            \
-        const QString mismatches = audienceMismatches(*audience, (shell)->model());                             \
+        const QString mismatches = audienceMismatches(*audience, (operatorWindow)->model());                             \
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));                                                  \
     } while (false)
 
-void chooseCount(OperatorWindow& shell, int players)
+void chooseCount(OperatorWindow& operatorWindow, int players)
 {
     if (players == 100)
-        clickControl(shell, Cmdmaara(3));
-    while (shell.model().playerCount > players)
-        clickControl(shell, {Control::Cmdless});
-    while (shell.model().playerCount < players)
-        clickControl(shell, {Control::Cmdmore});
+        clickControl(operatorWindow, Cmdmaara(3));
+    while (operatorWindow.model().playerCount > players)
+        clickControl(operatorWindow, {Control::Cmdless});
+    while (operatorWindow.model().playerCount < players)
+        clickControl(operatorWindow, {Control::Cmdmore});
 }
 
 // The operator's own doing: a click on the audience window, once it has been open a while.
@@ -224,10 +224,10 @@ bool focusOn(AudienceWindow* audience)
 // waits for the compositor to settle who has it: on a busy machine Weston gave it back to the operator's window
 // more than a second after the audience window closed, and the test's next key, sent earlier, reached no
 // shortcut of an inactive window.
-bool operatorHasFocus(OperatorWindow& shell)
+bool operatorHasFocus(OperatorWindow& operatorWindow)
 {
     const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland");
-    const bool has = QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == shell.windowHandle(); },
+    const bool has = QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == operatorWindow.windowHandle(); },
                                      wayland ? 5000 : 1000);
     return has || wayland;
 }
@@ -265,13 +265,13 @@ private slots:
 
     void opensFullScreenOnTheOtherScreenAndKeepsTheFocus()
     {
-        OpenWindow shell = openWindow(Time::Manual);
-        QScreen* other = otherScreen(*shell);
-        openBoard(*shell);
-        const WindowModel before = shell->model();
-        QVERIFY(operatorHasFocus(*shell));
-        pressKey(*shell, Qt::Key_F5);
-        AudienceWindow* audience = shell.audience().window();
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        QScreen* other = otherScreen(*operatorWindow);
+        openBoard(*operatorWindow);
+        const WindowModel before = operatorWindow->model();
+        QVERIFY(operatorHasFocus(*operatorWindow));
+        pressKey(*operatorWindow, Qt::Key_F5);
+        AudienceWindow* audience = operatorWindow.audience().window();
         QVERIFY(audience != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         QCOMPARE(audience->screen(), other);
@@ -279,23 +279,23 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return audience->geometry() == other->geometry(); }));
         QCOMPARE(audience->windowTitle(), QStringLiteral("Tapsola – yleisönäkymä"));
         QCOMPARE(audience->cursor().shape(), Qt::BlankCursor);
-        QVERIFY(operatorHasFocus(*shell));
-        CHECK_AUDIENCE(shell);
+        QVERIFY(operatorHasFocus(*operatorWindow));
+        CHECK_AUDIENCE(operatorWindow);
 
         // F5 again, in either window, closes it; the draw never noticed.
-        pressKey(*shell, Qt::Key_F5);
-        QVERIFY(shell.audience().window() == nullptr);
-        QVERIFY(operatorHasFocus(*shell));
-        pressKey(*shell, Qt::Key_F5);
-        audience = shell.audience().window();
+        pressKey(*operatorWindow, Qt::Key_F5);
+        QVERIFY(operatorWindow.audience().window() == nullptr);
+        QVERIFY(operatorHasFocus(*operatorWindow));
+        pressKey(*operatorWindow, Qt::Key_F5);
+        audience = operatorWindow.audience().window();
         QVERIFY(audience != nullptr);
         QPointer<AudienceWindow> closing = audience;
         QVERIFY(focusOn(audience));
         QTest::keyClick(audience->windowHandle(), Qt::Key_F5);
-        QVERIFY(shell.audience().window() == nullptr);
+        QVERIFY(operatorWindow.audience().window() == nullptr);
         QVERIFY(QTest::qWaitFor([&] { return closing == nullptr; }));
-        QVERIFY(operatorHasFocus(*shell));
-        QVERIFY(shell->model() == before);
+        QVERIFY(operatorHasFocus(*operatorWindow));
+        QVERIFY(operatorWindow->model() == before);
     }
 
     void shiftF5MovesItFullScreenToTheNextScreen()
@@ -303,21 +303,21 @@ private slots:
         // Qt asks the compositor for the output; Debian 13's Weston did not always grant it in these tests.
         if (QGuiApplication::platformName() == QLatin1String("wayland"))
             QSKIP("on Wayland the compositor decides which output a window is on; Shift+F5 can only ask");
-        OpenWindow shell = openWindow(Time::Manual);
-        QScreen* mine = shell->screen();
-        QScreen* other = otherScreen(*shell);
-        pressKey(*shell, Qt::Key_F5, Qt::ShiftModifier);
-        AudienceWindow* audience = shell.audience().window();
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        QScreen* mine = operatorWindow->screen();
+        QScreen* other = otherScreen(*operatorWindow);
+        pressKey(*operatorWindow, Qt::Key_F5, Qt::ShiftModifier);
+        AudienceWindow* audience = operatorWindow.audience().window();
         QVERIFY(audience != nullptr);
         QVERIFY(QTest::qWaitFor([&] { return audience->screen() == other; }));
         for (QScreen* next : {mine, other}) {
-            pressKey(*shell, Qt::Key_F5, Qt::ShiftModifier);
-            QCOMPARE(shell.audience().window(), audience);
+            pressKey(*operatorWindow, Qt::Key_F5, Qt::ShiftModifier);
+            QCOMPARE(operatorWindow.audience().window(), audience);
             QVERIFY(QTest::qWaitFor([&] { return audience->screen() == next; }));
             QVERIFY(audience->isFullScreen());
             QVERIFY(QTest::qWaitFor([&] { return audience->geometry() == audience->screen()->geometry(); }));
-            QVERIFY(operatorHasFocus(*shell));
-            CHECK_AUDIENCE(shell);
+            QVERIFY(operatorHasFocus(*operatorWindow));
+            CHECK_AUDIENCE(operatorWindow);
         }
     }
 
@@ -325,20 +325,20 @@ private slots:
     // from screen to screen. Acting on each of the four presses would end elsewhere.
     void aHeldKeyActsOnce()
     {
-        OpenWindow shell = openWindow(Time::Manual);
-        holdKey(*shell->windowHandle(), Qt::Key_F5);
-        AudienceWindow* audience = shell.audience().window();
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        holdKey(*operatorWindow->windowHandle(), Qt::Key_F5);
+        AudienceWindow* audience = operatorWindow.audience().window();
         QVERIFY2(audience != nullptr, "F5 held closed the view it opened");
-        QVERIFY(operatorHasFocus(*shell));
+        QVERIFY(operatorHasFocus(*operatorWindow));
         if (QGuiApplication::platformName() == QLatin1String("wayland"))
             return; // the compositor decides which output a window is on
-        QScreen* other = otherScreen(*shell);
+        QScreen* other = otherScreen(*operatorWindow);
         QVERIFY(QTest::qWaitFor([&] { return audience->screen() == other; }));
-        holdKey(*shell->windowHandle(), Qt::Key_F5, Qt::ShiftModifier);
-        QCOMPARE(shell.audience().window(), audience);
-        QVERIFY2(QTest::qWaitFor([&] { return audience->screen() == shell->screen(); }),
+        holdKey(*operatorWindow->windowHandle(), Qt::Key_F5, Qt::ShiftModifier);
+        QCOMPARE(operatorWindow.audience().window(), audience);
+        QVERIFY2(QTest::qWaitFor([&] { return audience->screen() == operatorWindow->screen(); }),
                  "Shift+F5 held moved the view more than once");
-        QVERIFY(operatorHasFocus(*shell));
+        QVERIFY(operatorHasFocus(*operatorWindow));
     }
 
     // The projector switched to another resolution, and turned on its side: the same rule at the new size.
@@ -346,8 +346,8 @@ private slots:
     {
         if (!offscreen())
             QSKIP("the screens are changed through the offscreen platform");
-        OpenWindow shell = openWindow(Time::Manual);
-        AudienceWindow* audience = openOnFullBoard(shell);
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        AudienceWindow* audience = openOnFullBoard(operatorWindow);
         QVERIFY(audience != nullptr);
         QCOMPARE(audience->arrangement().columns, 5);
         for (const auto& [width, height] : {std::pair{1280, 720}, {1080, 1920}, {3840, 2160}}) {
@@ -364,7 +364,7 @@ private slots:
             const arrangement::Arrangement want = arrangement::arrange(100, size.width(), size.height());
             QCOMPARE(audience->arrangement().columns, want.columns);
             QCOMPARE(audience->arrangement().rowHeight, want.rowHeight);
-            CHECK_AUDIENCE(shell);
+            CHECK_AUDIENCE(operatorWindow);
         }
     }
 
@@ -393,19 +393,19 @@ private slots:
         QFETCH(int, height);
         QFETCH(QList<int>, counts);
         setScreens({laptop, screenConfig(QStringLiteral("projector"), 1366, width, height)});
-        OpenWindow shell = openWindow(Time::Manual);
-        shell.audience().open();
-        AudienceWindow* audience = shell.audience().window();
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        operatorWindow.audience().open();
+        AudienceWindow* audience = operatorWindow.audience().window();
         QVERIFY(audience != nullptr && QTest::qWaitForWindowExposed(audience));
         QVERIFY(QTest::qWaitFor([&] { return audience->size() == audience->screen()->geometry().size(); }));
         for (int players : counts) {
-            chooseCount(*shell, players);
-            openBoard(*shell);
+            chooseCount(*operatorWindow, players);
+            openBoard(*operatorWindow);
             // A name in the last slot, given by hand.
-            giveByHand(*shell, players - 1, QStringLiteral("Anna Virtanen"));
+            giveByHand(*operatorWindow, players - 1, QStringLiteral("Anna Virtanen"));
             QCOMPARE(audience->arrangement().count, players);
-            CHECK_AUDIENCE(shell);
-            clickControl(*shell, {Control::Lblalusta});
+            CHECK_AUDIENCE(operatorWindow);
+            clickControl(*operatorWindow, {Control::Lblalusta});
         }
     }
 
@@ -423,50 +423,50 @@ private slots:
     void followsEveryOperationOfADraw()
     {
         QFETCH(int, players);
-        OpenWindow shell = openWindow(Time::Manual);
-        shell.audience().open();
-        QVERIFY(QTest::qWaitForWindowExposed(shell.audience().window()));
-        CHECK_AUDIENCE(shell);
-        chooseCount(*shell, players);
-        CHECK_AUDIENCE(shell);
-        openBoard(*shell);
-        CHECK_AUDIENCE(shell);
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        operatorWindow.audience().open();
+        QVERIFY(QTest::qWaitForWindowExposed(operatorWindow.audience().window()));
+        CHECK_AUDIENCE(operatorWindow);
+        chooseCount(*operatorWindow, players);
+        CHECK_AUDIENCE(operatorWindow);
+        openBoard(*operatorWindow);
+        CHECK_AUDIENCE(operatorWindow);
         for (int round = 0; round < std::min(players, 3); ++round) {
-            clickControl(*shell, {Control::Cmdstart});
-            CHECK_AUDIENCE(shell);
+            clickControl(*operatorWindow, {Control::Cmdstart});
+            CHECK_AUDIENCE(operatorWindow);
             for (int frame = 0; frame < 3; ++frame) {
-                advanceClock(*shell, shell->session().frameInterval());
-                CHECK_AUDIENCE(shell);
+                advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
+                CHECK_AUDIENCE(operatorWindow);
             }
-            clickControl(*shell, {Control::Cmdstop});
-            const int drawn = shell->model().litSlot;
-            CHECK_AUDIENCE(shell);
-            advanceClock(*shell, 20ms);
-            CHECK_AUDIENCE(shell);
+            clickControl(*operatorWindow, {Control::Cmdstop});
+            const int drawn = operatorWindow->model().litSlot;
+            CHECK_AUDIENCE(operatorWindow);
+            advanceClock(*operatorWindow, 20ms);
+            CHECK_AUDIENCE(operatorWindow);
             // What the operator types is not the room's until it is committed.
-            typeName(*shell, QStringLiteral("Pelaaja %1").arg(round + 1));
-            const AudienceBoard& board = shell.audience().window()->board();
+            typeName(*operatorWindow, QStringLiteral("Pelaaja %1").arg(round + 1));
+            const AudienceBoard& board = operatorWindow.audience().window()->board();
             QCOMPARE(board.cell(Lblnimi(drawn)).text, QString());
-            clickControl(*shell, {Control::Cmdok});
-            CHECK_AUDIENCE(shell);
+            clickControl(*operatorWindow, {Control::Cmdok});
+            CHECK_AUDIENCE(operatorWindow);
             QCOMPARE(board.cell(Lblnimi(drawn)).text.left(7), QStringLiteral("Pelaaja"));
         }
         // A number taken back is free again.
         const int taken = [&] {
             for (int i = 0; i < players; ++i)
-                if (shell->model().reserved[static_cast<std::size_t>(i)])
+                if (operatorWindow->model().reserved[static_cast<std::size_t>(i)])
                     return i;
             return -1;
         }();
         QVERIFY(taken >= 0);
-        clickControl(*shell, Lblnro(taken));
-        CHECK_AUDIENCE(shell);
-        clickControl(*shell, {Control::Cmdyes2});
-        CHECK_AUDIENCE(shell);
+        clickControl(*operatorWindow, Lblnro(taken));
+        CHECK_AUDIENCE(operatorWindow);
+        clickControl(*operatorWindow, {Control::Cmdyes2});
+        CHECK_AUDIENCE(operatorWindow);
         // A restart empties it, down to the title.
-        clickControl(*shell, {Control::Lblalusta});
-        CHECK_AUDIENCE(shell);
-        QVERIFY(!shell.audience().window()->title()->isHidden());
+        clickControl(*operatorWindow, {Control::Lblalusta});
+        CHECK_AUDIENCE(operatorWindow);
+        QVERIFY(!operatorWindow.audience().window()->title()->isHidden());
     }
 
     // Names too long for their cells, typed and pasted (5000 characters, which only in part is laid out): each
@@ -474,35 +474,35 @@ private slots:
     // still the model's.
     void cutsALongNameAtItsCell()
     {
-        OpenWindow shell = openWindow(Time::Manual);
-        chooseCount(*shell, 26);
-        openBoard(*shell);
-        shell.audience().open();
-        AudienceWindow* audience = shell.audience().window();
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        chooseCount(*operatorWindow, 26);
+        openBoard(*operatorWindow);
+        operatorWindow.audience().open();
+        AudienceWindow* audience = operatorWindow.audience().window();
         QVERIFY(audience != nullptr && QTest::qWaitForWindowExposed(audience));
         QVERIFY(audience->arrangement().columns >= 2);
         const QString names[] = {QString(60, QLatin1Char('W')), QString(5000, QLatin1Char('M'))};
         for (const QString& long_ : names) {
-            clickControl(*shell, {Control::Cmdstart});
-            advanceClock(*shell, shell->session().frameInterval());
-            clickControl(*shell, {Control::Cmdstop});
-            advanceClock(*shell, 20ms);
-            const int drawn = shell->model().litSlot;
+            clickControl(*operatorWindow, {Control::Cmdstart});
+            advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
+            clickControl(*operatorWindow, {Control::Cmdstop});
+            advanceClock(*operatorWindow, 20ms);
+            const int drawn = operatorWindow->model().litSlot;
             if (long_.size() < 100) {
-                typeName(*shell, long_);
+                typeName(*operatorWindow, long_);
             } else {
-                typeName(*shell, QString());
-                static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}))->insert(long_);
+                typeName(*operatorWindow, QString());
+                static_cast<QLineEdit*>(operatorWindow->widget({Control::Txtnimi}))->insert(long_);
             }
-            clickControl(*shell, {Control::Cmdok});
-            QCOMPARE(shell->model().controls.caption(Lblnimi(drawn)).size(), std::size_t(long_.size()));
-            CHECK_AUDIENCE(shell);
+            clickControl(*operatorWindow, {Control::Cmdok});
+            QCOMPARE(operatorWindow->model().controls.caption(Lblnimi(drawn)).size(), std::size_t(long_.size()));
+            CHECK_AUDIENCE(operatorWindow);
             const AudienceBoard::Cell name = audience->board().cell(Lblnimi(drawn));
             QVERIFY(name.text.size() < 1000 && long_.startsWith(name.text));
             QImage picture = audience->findChild<QWidget*>(QStringLiteral("board"))->grab().toImage();
             picture = picture.convertToFormat(QImage::Format_RGB32);
             const QColor lines = qt::colour(layout::controlDesign({Control::Line1}).textColour);
-            const QColor back = expectedBackColour(shell->model().controls.backColor(Lblnimi(drawn)));
+            const QColor back = expectedBackColour(operatorWindow->model().controls.backColor(Lblnimi(drawn)));
             // Letters up to the cell's right end.
             const QRect cell = cellPixels(picture, name.rect);
             QVERIFY(!inkIn(picture, QRect(cell.right() - cell.height(), cell.top(), cell.height(), cell.height()), back).isEmpty());
@@ -522,17 +522,17 @@ private slots:
 
     void paintsOncePerFrameWhileSpinning()
     {
-        OpenWindow shell = openWindow(Time::Manual);
-        AudienceWindow* audience = openOnFullBoard(shell);
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        AudienceWindow* audience = openOnFullBoard(operatorWindow);
         QVERIFY(audience != nullptr);
-        QVERIFY(operatorHasFocus(*shell));
-        clickControl(*shell, {Control::Cmdstart});
+        QVERIFY(operatorHasFocus(*operatorWindow));
+        clickControl(*operatorWindow, {Control::Cmdstart});
         settle();
         PassCounter room(audience);
-        PassCounter operatorPasses(shell.get());
+        PassCounter operatorPasses(operatorWindow.get());
         constexpr int frames = 30;
         for (int k = 0; k < frames; ++k) {
-            advanceClock(*shell, shell->session().frameInterval());
+            advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
             settle();
         }
         // One more for a late repaint of the window's own; on Wayland a few, since the compositor moves the
@@ -544,31 +544,31 @@ private slots:
 
     void clicksInItChangeNothing()
     {
-        OpenWindow shell = openWindow(Time::Manual);
-        openBoard(*shell);
-        shell.audience().open();
-        AudienceWindow* audience = shell.audience().window();
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        operatorWindow.audience().open();
+        AudienceWindow* audience = operatorWindow.audience().window();
         QVERIFY(QTest::qWaitForWindowExposed(audience));
-        QVERIFY(operatorHasFocus(*shell));
+        QVERIFY(operatorHasFocus(*operatorWindow));
         // The zoom keys zoom the operator's window only: the room's picture keeps its size and arrangement.
         const QRect room = audience->geometry();
         const int rows = audience->arrangement().rows;
         const double rowHeight = audience->arrangement().rowHeight;
-        pressKey(*shell, Qt::Key_Plus, Qt::ControlModifier);
-        pressKey(*shell, Qt::Key_Minus, Qt::ControlModifier);
-        pressKey(*shell, Qt::Key_Plus, Qt::ControlModifier);
+        pressKey(*operatorWindow, Qt::Key_Plus, Qt::ControlModifier);
+        pressKey(*operatorWindow, Qt::Key_Minus, Qt::ControlModifier);
+        pressKey(*operatorWindow, Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(audience->geometry(), room);
         QCOMPARE(audience->arrangement().rows, rows);
         QCOMPARE(audience->arrangement().rowHeight, rowHeight);
 
         // Clicked into, as the operator may: its clicks reach no operation.
-        const WindowModel before = shell->model();
+        const WindowModel before = operatorWindow->model();
         QVERIFY(focusOn(audience));
         const QRect slot = audience->board().cell(Lblnro(3)).rect.translated(audience->board().pos());
         QTest::mouseClick(audience->windowHandle(), Qt::LeftButton, Qt::NoModifier, slot.center());
         QTest::mouseDClick(audience->windowHandle(), Qt::LeftButton, Qt::NoModifier, slot.center());
-        QVERIFY(shell->model() == before);
-        CHECK_AUDIENCE(shell);
+        QVERIFY(operatorWindow->model() == before);
+        CHECK_AUDIENCE(operatorWindow);
     }
 
     // A compositor may give the view the keyboard whatever the program asks (GNOME's Wayland after Shift+F5).
@@ -588,35 +588,35 @@ private slots:
         };
         // What the operator's window shows after each key, and whether the keyboard came back to it each time.
         auto play = [&](bool inView, QStringList& shown, bool& keyboardBack) {
-            OpenWindow shell = openWindow(Time::Manual);
-            openBoard(*shell);
-            shell.audience().open();
-            AudienceWindow* audience = shell.audience().window();
+            OpenWindow operatorWindow = openWindow(Time::Manual);
+            openBoard(*operatorWindow);
+            operatorWindow.audience().open();
+            AudienceWindow* audience = operatorWindow.audience().window();
             QVERIFY(QTest::qWaitForWindowExposed(audience));
             QVERIFY(focusOn(audience));
-            QWindow* target = inView ? audience->windowHandle() : shell->windowHandle();
-            const auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
+            QWindow* target = inView ? audience->windowHandle() : operatorWindow->windowHandle();
+            const auto* box = static_cast<QLineEdit*>(operatorWindow->widget({Control::Txtnimi}));
             keyboardBack = true;
             auto press = [&](auto key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
                 QVERIFY(focusOnWindow(*audience));
-                QVERIFY(inView || focusOnWindow(*shell));
+                QVERIFY(inView || focusOnWindow(*operatorWindow));
                 QTest::keyClick(target, key, modifiers);
                 keyboardBack = keyboardBack && QTest::qWaitFor([&] {
-                    return QGuiApplication::focusWindow() == shell->windowHandle();
+                    return QGuiApplication::focusWindow() == operatorWindow->windowHandle();
                 }, 2000);
-                const WindowModel& m = shell->model();
+                const WindowModel& m = operatorWindow->model();
                 shown << QStringLiteral("phase %1, lit %2, box %3 %4, focus %5, selected %6")
                              .arg(QString::fromUtf8(phaseName(phaseOf(m)).data()))
                              .arg(m.litSlot)
                              .arg(box->isVisible())
-                             .arg(box->text(), shell->focusWidget()->objectName(), box->selectedText());
+                             .arg(box->text(), operatorWindow->focusWidget()->objectName(), box->selectedText());
             };
             press(Qt::Key_A, Qt::AltModifier);
-            advanceClock(*shell, 50ms);
+            advanceClock(*operatorWindow, 50ms);
             press(Qt::Key_P, Qt::AltModifier);
-            const std::int16_t drawn = shell->model().litSlot;
+            const std::int16_t drawn = operatorWindow->model().litSlot;
             QVERIFY(drawn >= 0);
-            advanceClock(*shell, 20ms);
+            advanceClock(*operatorWindow, 20ms);
             QVERIFY(box->isVisible());
             press(Qt::Key_Backtab, Qt::ShiftModifier);
             press(Qt::Key_Tab);
@@ -624,13 +624,13 @@ private slots:
                 press(letter);
             QVERIFY(box->text().endsWith(QStringLiteral("Ville")));
             press(Qt::Key_O, Qt::AltModifier);
-            QCOMPARE(QString::fromStdString(shell->model().controls.caption(Lblnimi(drawn))), box->text());
-            QCOMPARE(shell->model().controls.backColor(Lblnro(drawn)), Colour::Red);
+            QCOMPARE(QString::fromStdString(operatorWindow->model().controls.caption(Lblnimi(drawn))), box->text());
+            QCOMPARE(operatorWindow->model().controls.backColor(Lblnro(drawn)), Colour::Red);
             QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
             press(Qt::Key_C, Qt::ControlModifier);
             shown << QGuiApplication::clipboard()->text();
             QVERIFY(QGuiApplication::clipboard()->text().startsWith(QString::number(drawn + 1) + QLatin1Char('\t')));
-            CHECK_AUDIENCE(shell);
+            CHECK_AUDIENCE(operatorWindow);
 
             // The view's own keys stay its own: F11 there puts the view full screen, not the operator's window.
             if (inView) {
@@ -639,7 +639,7 @@ private slots:
                 QVERIFY(focusOnWindow(*audience));
                 QTest::keyClick(audience->windowHandle(), Qt::Key_F11);
                 QVERIFY(QTest::qWaitFor([&] { return audience->isFullScreen(); }));
-                QVERIFY(!shell->view().fullScreen());
+                QVERIFY(!operatorWindow->zoomControls().fullScreen());
             }
         };
         QStringList inOperators, inView;
@@ -658,33 +658,33 @@ private slots:
     {
         if (!offscreen())
             QSKIP("the screens are plugged and unplugged through the offscreen platform");
-        OpenWindow shell = openWindow(Time::Manual);
-        openBoard(*shell);
-        clickControl(*shell, {Control::Cmdstart});
-        shell.audience().open();
-        QPointer<AudienceWindow> audience = shell.audience().window();
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        clickControl(*operatorWindow, {Control::Cmdstart});
+        operatorWindow.audience().open();
+        QPointer<AudienceWindow> audience = operatorWindow.audience().window();
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         QCOMPARE(audience->screen()->name(), QStringLiteral("projector"));
-        advanceClock(*shell, shell->session().frameInterval());
+        advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
 
         setScreens({laptop});
-        QVERIFY(shell.audience().window() == nullptr);
+        QVERIFY(operatorWindow.audience().window() == nullptr);
         QVERIFY(QTest::qWaitFor([&] { return audience == nullptr; }));
-        QVERIFY(shell->session().timerRunning(Control::Tmr2));
-        advanceClock(*shell, shell->session().frameInterval());
-        QVERIFY(operatorHasFocus(*shell));
-        CHECK_MIRROR(*shell);
-        clickControl(*shell, {Control::Cmdstop});
-        QCOMPARE(phaseOf(shell->model()), Phase::Placing);
+        QVERIFY(operatorWindow->session().timerRunning(Control::Tmr2));
+        advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
+        QVERIFY(operatorHasFocus(*operatorWindow));
+        CHECK_MIRROR(*operatorWindow);
+        clickControl(*operatorWindow, {Control::Cmdstop});
+        QCOMPARE(phaseOf(operatorWindow->model()), Phase::Placing);
 
         // One screen: beside the operator's window where there is room, not full screen, on the screen.
-        pressKey(*shell, Qt::Key_F5);
-        audience = shell.audience().window();
+        pressKey(*operatorWindow, Qt::Key_F5);
+        audience = operatorWindow.audience().window();
         QVERIFY(audience != nullptr);
         QVERIFY(!audience->isFullScreen());
         QVERIFY(screenNamed(QStringLiteral("laptop"))->geometry().contains(audience->frameGeometry()));
-        QVERIFY(operatorHasFocus(*shell));
-        CHECK_AUDIENCE(shell);
+        QVERIFY(operatorHasFocus(*operatorWindow));
+        CHECK_AUDIENCE(operatorWindow);
 
         // A screen plugged in changes nothing until Shift+F5.
         const QRect where = audience->geometry();
@@ -692,43 +692,43 @@ private slots:
         settle();
         QCOMPARE(audience->geometry(), where);
         QCOMPARE(audience->screen()->name(), QStringLiteral("laptop"));
-        pressKey(*shell, Qt::Key_F5, Qt::ShiftModifier);
+        pressKey(*operatorWindow, Qt::Key_F5, Qt::ShiftModifier);
         QCOMPARE(audience->screen()->name(), QStringLiteral("projector"));
         QVERIFY(audience->isFullScreen());
     }
 
     void closingTheOperatorsWindowClosesIt()
     {
-        OpenWindow shell = openWindow(Time::Manual);
+        OpenWindow operatorWindow = openWindow(Time::Manual);
         // Its own close button closes only it.
-        shell.audience().open();
-        QPointer<AudienceWindow> audience = shell.audience().window();
+        operatorWindow.audience().open();
+        QPointer<AudienceWindow> audience = operatorWindow.audience().window();
         QVERIFY(audience != nullptr);
         audience->windowHandle()->close();
-        QVERIFY(shell.audience().window() == nullptr);
+        QVERIFY(operatorWindow.audience().window() == nullptr);
         QVERIFY(QTest::qWaitFor([&] { return audience == nullptr; }));
-        QVERIFY(shell->isVisible());
-        QVERIFY(shell->session().nextWakeup().has_value());
-        openBoard(*shell);
-        CHECK_MIRROR(*shell);
+        QVERIFY(operatorWindow->isVisible());
+        QVERIFY(operatorWindow->session().nextWakeup().has_value());
+        openBoard(*operatorWindow);
+        CHECK_MIRROR(*operatorWindow);
 
-        shell.audience().open();
-        audience = shell.audience().window();
+        operatorWindow.audience().open();
+        audience = operatorWindow.audience().window();
         QVERIFY(audience != nullptr);
-        shell->close();
+        operatorWindow->close();
         QVERIFY(audience == nullptr || !audience->isVisible());
-        QVERIFY(!shell->session().nextWakeup());
+        QVERIFY(!operatorWindow->session().nextWakeup());
     }
 
     // The operator's window tells everything; the room's window adds nothing a screen reader reads.
     void isNotPresented()
     {
-        OpenWindow shell = openWindow(Time::Manual);
-        openBoard(*shell);
-        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(shell.get());
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(operatorWindow.get());
         const int children = window->childCount();
-        shell.audience().open();
-        AudienceWindow* audience = shell.audience().window();
+        operatorWindow.audience().open();
+        AudienceWindow* audience = operatorWindow.audience().window();
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         QAccessibleInterface* room = QAccessible::queryAccessibleInterface(audience);
         QVERIFY(room == nullptr || (!room->isValid() && room->childCount() == 0));

@@ -104,10 +104,10 @@ int main(int argc, char* argv[])
     for (int k = 0; k < closes; ++k) {
         closeUnderWay = k + 1;
         std::unique_ptr<Program> program = openWindow(Time::Real).release();
-        OperatorWindow* shell = &program->operatorWindow();
-        pressAccessKey(*shell, Qt::Key_J);
-        pressAccessKey(*shell, Qt::Key_A);
-        if (!shell->session().timerRunning(Control::Tmr2)) {
+        OperatorWindow* operatorWindow = &program->operatorWindow();
+        pressAccessKey(*operatorWindow, Qt::Key_J);
+        pressAccessKey(*operatorWindow, Qt::Key_A);
+        if (!operatorWindow->session().timerRunning(Control::Tmr2)) {
             std::fprintf(stderr, "close_stress: the draw did not start\n");
             return 1;
         }
@@ -115,14 +115,14 @@ int main(int argc, char* argv[])
         const int spinMs = static_cast<int>(random() % 67);
         QEventLoop loop;
         QElapsedTimer closing;
-        QTimer::singleShot(spinMs, Qt::PreciseTimer, shell, [shell, &loop, &closing] {
+        QTimer::singleShot(spinMs, Qt::PreciseTimer, operatorWindow, [operatorWindow, &loop, &closing] {
             closing.start();
-            shell->windowHandle()->close();
+            operatorWindow->windowHandle()->close();
             loop.quit();
         });
         loop.exec();
         const qint64 closeMs = closing.elapsed();
-        if (shell->isVisible()) {
+        if (operatorWindow->isVisible()) {
             std::fprintf(stderr, "close_stress: the window did not close\n");
             return 1;
         }

@@ -33,9 +33,9 @@ private slots:
         QFETCH(unsigned, seed);
         std::mt19937 random(seed);
         auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-        auto shell = openWindow(Time::Manual);
-        const QSize area = shell->size();
-        const QList<QWidget*> controls = shell->findChildren<QWidget*>();
+        auto operatorWindow = openWindow(Time::Manual);
+        const QSize area = operatorWindow->size();
+        const QList<QWidget*> controls = operatorWindow->findChildren<QWidget*>();
         const Qt::Key accessKeys[] = {Qt::Key_A, Qt::Key_P, Qt::Key_J, Qt::Key_O, Qt::Key_K, Qt::Key_E, Qt::Key_X};
         const Qt::Key keys[] = {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Enter, Qt::Key_Return};
         const QString typed[] = {QStringLiteral("Ville"), QStringLiteral("<b>x</b>"), QStringLiteral("&A"), QString()};
@@ -44,23 +44,23 @@ private slots:
         for (int step = 0; step < 1500; ++step) {
             const int action = below(100);
             if (action < 35) {
-                clickAt(*shell, QPoint(below(area.width()), below(area.height())));
+                clickAt(*operatorWindow, QPoint(below(area.width()), below(area.height())));
                 last = QStringLiteral("click anywhere");
             } else if (action < 55) {
                 // Aim at a control, so buttons and the name box are hit often too.
                 QWidget* w = controls[below(static_cast<int>(controls.size()))];
                 if (w->isVisible() && !w->testAttribute(Qt::WA_TransparentForMouseEvents)) {
                     const QRect r = windowRect(w);
-                    clickAt(*shell, QPoint(r.x() + below(r.width()), r.y() + below(r.height())));
+                    clickAt(*operatorWindow, QPoint(r.x() + below(r.width()), r.y() + below(r.height())));
                 }
                 last = QStringLiteral("click on ") + w->objectName();
             } else if (action < 65) {
                 const Qt::Key key = accessKeys[below(std::size(accessKeys))];
-                pressAccessKey(*shell, key, below(4) == 0 ? Qt::ShiftModifier : Qt::NoModifier);
+                pressAccessKey(*operatorWindow, key, below(4) == 0 ? Qt::ShiftModifier : Qt::NoModifier);
                 last = QStringLiteral("access key %1").arg(QKeySequence(key).toString());
             } else if (action < 75) {
                 const Qt::Key key = keys[below(std::size(keys))];
-                pressKey(*shell, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                pressKey(*operatorWindow, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
                 last = QStringLiteral("key %1").arg(QKeySequence(key).toString());
             } else if (action < 80) {
                 const QString text = typed[below(std::size(typed))];
@@ -77,15 +77,15 @@ private slots:
                 last = QStringLiteral("typing");
             } else {
                 const Control timer = action < 86 ? Control::Tmr1 : action < 96 ? Control::Tmr2 : Control::Tmr3;
-                shell->session().tick(timer);
+                operatorWindow->session().tick(timer);
                 last = QStringLiteral("tick");
             }
-            const QString mismatches = widgetModelMismatches(*shell);
+            const QString mismatches = widgetModelMismatches(*operatorWindow);
             QVERIFY2(mismatches.isEmpty(), qPrintable(QStringLiteral("step %1 (%2):\n%3").arg(step).arg(last, mismatches)));
-            const std::string broken = invariantViolations(shell->model());
+            const std::string broken = invariantViolations(operatorWindow->model());
             QVERIFY2(broken.empty(), qPrintable(QStringLiteral("step %1 (%2): ").arg(step).arg(last) +
                                                 QString::fromStdString(broken)));
-            seen.insert(phaseOf(shell->model()));
+            seen.insert(phaseOf(operatorWindow->model()));
         }
         // A run that never left Setup would prove little.
         QVERIFY2(seen.size() >= 5, qPrintable(QStringLiteral("%1 phases seen").arg(seen.size())));

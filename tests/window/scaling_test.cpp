@@ -224,10 +224,10 @@ private slots:
 
     void windowIsScaledWhole()
     {
-        auto shell = openWindow(Time::Manual);
-        QCOMPARE(shell->devicePixelRatio(), scaleFactor());
-        QCOMPARE(shell->size(), QSize(1138, 490));
-        const QImage image = deviceImage(shell.get());
+        auto operatorWindow = openWindow(Time::Manual);
+        QCOMPARE(operatorWindow->devicePixelRatio(), scaleFactor());
+        QCOMPARE(operatorWindow->size(), QSize(1138, 490));
+        const QImage image = deviceImage(operatorWindow.get());
         QCOMPARE(image.size(), (QSizeF(1138, 490) * scaleFactor()).toSize());
     }
 
@@ -246,17 +246,17 @@ private slots:
     {
         QFETCH(int, board);
         QFETCH(bool, acrossRows);
-        auto shell = openWindow(Time::Manual);
+        auto operatorWindow = openWindow(Time::Manual);
         if (Board(board) == Board::AllHundredSomeTaken) {
-            clickControl(*shell, {Control::Cmdmaara, 3});
-            openBoard(*shell);
+            clickControl(*operatorWindow, {Control::Cmdmaara, 3});
+            openBoard(*operatorWindow);
             // Empty names, so that only the red back colour meets the lines.
             for (int slot : {0, 1, 24, 25, 49, 50, 63, 75, 98, 99})
-                giveByHand(*shell, slot, QString());
-            QCOMPARE(shell->model().reservedCount, std::int16_t(10));
+                giveByHand(*operatorWindow, slot, QString());
+            QCOMPARE(operatorWindow->model().reservedCount, std::int16_t(10));
         }
         settle();
-        const QImage image = deviceImage(shell.get());
+        const QImage image = deviceImage(operatorWindow.get());
         const QList<double> xs = verticalLines();
         const QList<double> ys = horizontalLines();
         const int left = int(std::floor(device(xs.first())));
@@ -306,26 +306,26 @@ private slots:
     void nameBoxLiesOverItsNameLabel()
     {
         QFETCH(int, slot);
-        auto shell = openWindow(Time::Manual);
-        clickControl(*shell, {Control::Cmdmaara, 3});
-        openBoard(*shell);
-        clickControl(*shell, Lblnro(slot));
-        clickControl(*shell, {Control::Cmdyes});
-        shell->session().tick(Control::Tmr3);
-        QWidget* box = shell->widget({Control::Txtnimi});
-        QWidget* name = shell->widget(Lblnimi(slot));
-        QWidget* ok = shell->widget({Control::Cmdok});
+        auto operatorWindow = openWindow(Time::Manual);
+        clickControl(*operatorWindow, {Control::Cmdmaara, 3});
+        openBoard(*operatorWindow);
+        clickControl(*operatorWindow, Lblnro(slot));
+        clickControl(*operatorWindow, {Control::Cmdyes});
+        operatorWindow->session().tick(Control::Tmr3);
+        QWidget* box = operatorWindow->widget({Control::Txtnimi});
+        QWidget* name = operatorWindow->widget(Lblnimi(slot));
+        QWidget* ok = operatorWindow->widget({Control::Cmdok});
         QVERIFY(box->isVisible());
         // Lines and Cmdok paint over the edges; away for the measurement, as is the label below.
         for (std::int16_t k = 0; k < lineCount; ++k)
-            shell->widget({Control::Line1, k})->hide();
+            operatorWindow->widget({Control::Line1, k})->hide();
         ok->hide();
         if (slot % layout::board::rows != layout::board::rows - 1)
-            shell->widget(Lblnimi(slot + 1))->hide();
-        auto paintedBy = [&shell](QWidget* w) {
-            const QImage shown = deviceImage(shell.get());
+            operatorWindow->widget(Lblnimi(slot + 1))->hide();
+        auto paintedBy = [&operatorWindow](QWidget* w) {
+            const QImage shown = deviceImage(operatorWindow.get());
             w->hide();
-            const QImage hidden = deviceImage(shell.get());
+            const QImage hidden = deviceImage(operatorWindow.get());
             w->show();
             return differingPixels(shown, hidden);
         };
@@ -346,7 +346,7 @@ private slots:
     // and inside the control's room for text.
     void captionsFitTheirControls()
     {
-        auto shell = openWindow(Time::Manual);
+        auto operatorWindow = openWindow(Time::Manual);
         struct Case {
             ControlRef ref;
             QString text;
@@ -359,7 +359,7 @@ private slots:
         cases.append({{Control::Lblpelaajat2}, QStringLiteral(" 100")});
         QVERIFY(cases.size() > 100);
         for (const Case& c : cases) {
-            QWidget* w = shell->widget(c.ref);
+            QWidget* w = operatorWindow->widget(c.ref);
             auto* button = qobject_cast<QPushButton*>(w);
             auto* label = qobject_cast<QLabel*>(w);
             QVERIFY(button || label);
@@ -411,13 +411,13 @@ private slots:
         QFETCH(ControlRef, target);
         QFETCH(QColor, back);
         QFETCH(bool, greyed);
-        auto shell = openWindow(Time::Manual);
+        auto operatorWindow = openWindow(Time::Manual);
         if (Board(board) == Board::AllHundredSomeTaken) {
-            openBoard(*shell);
-            giveByHand(*shell, 3, QStringLiteral("Ville"));
-            clickControl(*shell, Lblnro(10)); // the new-name prompt: the board frozen, the number yellow
+            openBoard(*operatorWindow);
+            giveByHand(*operatorWindow, 3, QStringLiteral("Ville"));
+            clickControl(*operatorWindow, Lblnro(10)); // the new-name prompt: the board frozen, the number yellow
         }
-        auto* label = static_cast<QLabel*>(shell->widget(target));
+        auto* label = static_cast<QLabel*>(operatorWindow->widget(target));
         QCOMPARE(label->isEnabled(), !greyed);
         const QImage image = deviceImage(label);
         QCOMPARE(dominantColour(image), back);

@@ -263,9 +263,9 @@ bool parkUntil(HANDLE done, std::chrono::milliseconds bound)
 
 // Reads the window as a client on a thread of its own: UI Automation is not to be called on the thread
 // that owns the window, and under Wine such a call waits for that same thread forever.
-bool readAsClient(OperatorWindow& shell, bool children, Reading& out)
+bool readAsClient(OperatorWindow& operatorWindow, bool children, Reading& out)
 {
-    const auto hwnd = reinterpret_cast<HWND>(shell.winId());
+    const auto hwnd = reinterpret_cast<HWND>(operatorWindow.winId());
     auto reading = std::make_shared<Reading>();
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::thread client([=] {
@@ -297,9 +297,9 @@ bool readAsClient(OperatorWindow& shell, bool children, Reading& out)
     return true;
 }
 
-#define READ_AS_CLIENT(shell, children, reading)                                                                 \
+#define READ_AS_CLIENT(operatorWindow, children, reading)                                                                 \
     do {                                                                                                         \
-        QVERIFY2(readAsClient(shell, children, reading), "the client got no answer within 60 s");               \
+        QVERIFY2(readAsClient(operatorWindow, children, reading), "the client got no answer within 60 s");               \
         QVERIFY2((reading).failure.isEmpty(), qPrintable((reading).failure));                                    \
     } while (false)
 
@@ -359,10 +359,10 @@ QStringList lines(const std::vector<Element>& elements)
 }
 
 // The same lines from Qt's accessibility interfaces in this process: what the window presents.
-QStringList presentedLines(OperatorWindow& shell)
+QStringList presentedLines(OperatorWindow& operatorWindow)
 {
     QStringList out;
-    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&shell);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&operatorWindow);
     for (int k = 0; k < window->childCount(); ++k) {
         QAccessibleInterface* child = window->child(k);
         out << line(automationId(child->object()), controlTypeOf(child->role()), child->text(QAccessible::Name),
@@ -376,17 +376,17 @@ enum class Situation { Board, Taken, Asking, NameBox };
 // The number the situations are about: 13, slot 12.
 constexpr int slot = 12;
 
-void reach(OperatorWindow& shell, Situation s)
+void reach(OperatorWindow& operatorWindow, Situation s)
 {
-    openBoard(shell);
+    openBoard(operatorWindow);
     switch (s) {
     case Situation::Board: break;
-    case Situation::Taken: giveByHand(shell, slot, QStringLiteral("Anna")); break;
-    case Situation::Asking: clickControl(shell, Lblnro(slot)); break;
+    case Situation::Taken: giveByHand(operatorWindow, slot, QStringLiteral("Anna")); break;
+    case Situation::Asking: clickControl(operatorWindow, Lblnro(slot)); break;
     case Situation::NameBox:
-        clickControl(shell, Lblnro(slot));
-        clickControl(shell, {Control::Cmdyes});
-        shell.session().tick(Control::Tmr3);
+        clickControl(operatorWindow, Lblnro(slot));
+        clickControl(operatorWindow, {Control::Cmdyes});
+        operatorWindow.session().tick(Control::Tmr3);
         break;
     }
 }
@@ -419,22 +419,22 @@ private slots:
     // accessibility, and with it the window's own texts for a reader.
     void theWindowElement()
     {
-        OpenWindow shell = openWindow(Time::Manual);
-        reach(*shell, Situation::NameBox);
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        reach(*operatorWindow, Situation::NameBox);
         Reading reading;
-        READ_AS_CLIENT(*shell, false, reading);
+        READ_AS_CLIENT(*operatorWindow, false, reading);
         QVERIFY(QAccessible::isActive());
         const Element& w = reading.window;
         QCOMPARE(controlTypeName(w.controlType), QStringLiteral("Window"));
-        QCOMPARE(w.name, shell->windowTitle());
+        QCOMPARE(w.name, operatorWindow->windowTitle());
         QCOMPARE(w.name, QStringLiteral("Tapsola"));
-        QCOMPARE(w.automationId, automationId(shell.get()));
+        QCOMPARE(w.automationId, automationId(operatorWindow.get()));
         QCOMPARE(w.frameworkId, QStringLiteral("Qt"));
         QCOMPARE(w.processId, static_cast<int>(GetCurrentProcessId()));
         QVERIFY(w.enabled);
         // Switched on with the name box already open: it is named for its number at once.
-        QCOMPARE(shell->widget({Control::Txtnimi})->accessibleName(),
-                 QString::fromStdString(spoken::nameBoxName(shell->model())));
+        QCOMPARE(operatorWindow->widget({Control::Txtnimi})->accessibleName(),
+                 QString::fromStdString(spoken::nameBoxName(operatorWindow->model())));
     }
 
     void theTreeAsAClientReadsIt_data()
@@ -467,22 +467,22 @@ private slots:
         if (guiApartment == GuiApartment::SingleThreaded && underWine())
             QSKIP("under Wine 8.0 a client below the window element hangs a single-threaded window thread; "
                   "the run with -gui-mta reads the tree");
-        OpenWindow shell = openWindow(Time::Manual);
-        reach(*shell, situation);
-        QCOMPARE(phaseOf(shell->model()), phase);
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        reach(*operatorWindow, situation);
+        QCOMPARE(phaseOf(operatorWindow->model()), phase);
         Reading reading;
-        READ_AS_CLIENT(*shell, true, reading);
+        READ_AS_CLIENT(*operatorWindow, true, reading);
         const QStringList read = lines(reading.children);
 
         // Everything the window presents reaches the client, in order, with its texts and control type.
-        QCOMPARE(read, presentedLines(*shell));
+        QCOMPARE(read, presentedLines(*operatorWindow));
         for (const QString& e : expected)
             QVERIFY2(read.contains(e), qPrintable(e + " is not among:\n" + read.join('\n')));
 
         // Each element is a shown control of this window; no grid line, no board panel, no name label: a
         // slot is its number's element alone, one for each slot in play.
         std::map<QString, QWidget*> byId;
-        for (QWidget* w : shell->findChildren<QWidget*>())
+        for (QWidget* w : operatorWindow->findChildren<QWidget*>())
             byId[automationId(w)] = w;
         std::multiset<int> slotsRead;
         for (const Element& e : reading.children) {
@@ -493,20 +493,20 @@ private slots:
             QVERIFY2(!w->objectName().startsWith(QStringLiteral("Line1")), qPrintable(w->objectName()));
             QVERIFY2(!w->objectName().startsWith(QStringLiteral("Lblnimi")), qPrintable(w->objectName()));
             QVERIFY2(w->objectName() != QStringLiteral("board"), qPrintable(e.automationId));
-            const std::optional<ControlRef> ref = shell->controlOf(w);
+            const std::optional<ControlRef> ref = operatorWindow->controlOf(w);
             if (ref && ref->control == Control::Lblnro)
                 slotsRead.insert(ref->index);
         }
         std::multiset<int> inPlay;
-        for (int i = 0; i < shell->model().playerCount; ++i)
+        for (int i = 0; i < operatorWindow->model().playerCount; ++i)
             inPlay.insert(i);
         QVERIFY(slotsRead == inPlay);
         // Hidden controls of the situation are not there.
         for (Control c : {Control::Txtnimi, Control::Cmdyes, Control::Cmdno}) {
-            const QString id = automationId(shell->widget({c}));
+            const QString id = automationId(operatorWindow->widget({c}));
             const bool there = std::any_of(reading.children.begin(), reading.children.end(),
                                            [&](const Element& e) { return e.automationId == id; });
-            QCOMPARE(there, !shell->widget({c})->isHidden());
+            QCOMPARE(there, !operatorWindow->widget({c})->isHidden());
         }
     }
 };

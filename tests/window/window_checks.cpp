@@ -35,22 +35,22 @@ QColor expectedBackColour(Colour c)
 namespace {
 
 // Where the model's place of the name box or its button puts it at the window's zoom.
-QRect expectedRect(OperatorWindow& shell, ControlRef r)
+QRect expectedRect(OperatorWindow& operatorWindow, ControlRef r)
 {
     const layout::ControlDesign& d = layout::controlDesign(r);
-    const WindowModel& m = shell.model();
-    auto px = [z = shell.view().zoom()](int twips) { return qRound(twips * z / 15.0); };
+    const WindowModel& m = operatorWindow.model();
+    auto px = [z = operatorWindow.zoomControls().zoom()](int twips) { return qRound(twips * z / 15.0); };
     const int x = px(m.controls.left(r));
     const int y = px(m.controls.top(r));
     return QRect(x, y, px(m.controls.left(r) + d.width) - x, px(m.controls.top(r) + d.height) - y)
-        .translated(shell.view().origin());
+        .translated(operatorWindow.zoomControls().origin());
 }
 
 } // namespace
 
-QString widgetModelMismatches(OperatorWindow& shell)
+QString widgetModelMismatches(OperatorWindow& operatorWindow)
 {
-    const WindowModel& m = shell.model();
+    const WindowModel& m = operatorWindow.model();
     const Controls& c = m.controls;
     QStringList out;
     auto report = [&out](ControlRef r, const QString& what) {
@@ -62,11 +62,11 @@ QString widgetModelMismatches(OperatorWindow& shell)
             continue;
         if (d.kind == layout::ControlKind::Timer) {
             const bool on = c.enabled(r);
-            if (shell.session().timerRunning(r.control) != on)
-                report(r, QStringLiteral("running %1, model %2").arg(shell.session().timerRunning(r.control)).arg(on));
+            if (operatorWindow.session().timerRunning(r.control) != on)
+                report(r, QStringLiteral("running %1, model %2").arg(operatorWindow.session().timerRunning(r.control)).arg(on));
             continue;
         }
-        QWidget* w = shell.widget(r);
+        QWidget* w = operatorWindow.widget(r);
         if (w == nullptr) {
             report(r, QStringLiteral("no widget"));
             continue;
@@ -92,7 +92,7 @@ QString widgetModelMismatches(OperatorWindow& shell)
                 report(r, QStringLiteral("caption \"%1\", model \"%2\"").arg(got, want));
         }
         if (r.control == Control::Txtnimi || r.control == Control::Cmdok) {
-            if (w->geometry() != expectedRect(shell, r))
+            if (w->geometry() != expectedRect(operatorWindow, r))
                 report(r, QStringLiteral("geometry differs from the model's place"));
         }
         if (r.control == Control::Txtnimi) {
@@ -150,20 +150,20 @@ void OpenWindow::close()
     program_.reset();
 }
 
-void advanceClock(OperatorWindow& shell, Moment by) { manualClocks().at(&shell)->advance(by); }
+void advanceClock(OperatorWindow& operatorWindow, Moment by) { manualClocks().at(&operatorWindow)->advance(by); }
 
 OpenWindow openWindow(Time time)
 {
-    OpenWindow shell(time);
-    shell->showCentred();
-    if (!QTest::qWaitForWindowExposed(shell.get()))
+    OpenWindow operatorWindow(time);
+    operatorWindow->showCentred();
+    if (!QTest::qWaitForWindowExposed(operatorWindow.get()))
         qWarning("window not exposed");
-    shell->activateWindow();
+    operatorWindow->activateWindow();
     // On Wayland the compositor gives a new window the keyboard a moment after it is shown, and Qt cannot
     // ask for it: wait until the window has the keyboard focus rather than for a request.
-    if (!QTest::qWaitFor([&shell] { return QGuiApplication::focusWindow() == shell->windowHandle(); }))
+    if (!QTest::qWaitFor([&operatorWindow] { return QGuiApplication::focusWindow() == operatorWindow->windowHandle(); }))
         qWarning("window not active");
-    return shell;
+    return operatorWindow;
 }
 
 QRect windowRect(const QWidget* w) { return {w->mapTo(w->window(), QPoint()), w->size()}; }
@@ -191,20 +191,20 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void clickAt(OperatorWindow& shell, QPoint p)
+void clickAt(OperatorWindow& operatorWindow, QPoint p)
 {
-    QTest::mouseClick(shell.windowHandle(), Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseClick(operatorWindow.windowHandle(), Qt::LeftButton, Qt::NoModifier, p);
 }
 
-void clickControl(OperatorWindow& shell, ControlRef r)
+void clickControl(OperatorWindow& operatorWindow, ControlRef r)
 {
-    QWidget* w = shell.widget(r);
-    clickAt(shell, w->mapTo(&shell, w->rect().center()));
+    QWidget* w = operatorWindow.widget(r);
+    clickAt(operatorWindow, w->mapTo(&operatorWindow, w->rect().center()));
 }
 
-void pressKey(OperatorWindow& shell, Qt::Key key, Qt::KeyboardModifiers modifiers)
+void pressKey(OperatorWindow& operatorWindow, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QTest::keyClick(shell.windowHandle(), key, modifiers);
+    QTest::keyClick(operatorWindow.windowHandle(), key, modifiers);
 }
 
 void holdKey(QWindow& window, Qt::Key key, Qt::KeyboardModifiers modifiers, int presses)
@@ -216,34 +216,34 @@ void holdKey(QWindow& window, Qt::Key key, Qt::KeyboardModifiers modifiers, int 
                                                                                         key, modifiers);
 }
 
-void pressAccessKey(OperatorWindow& shell, Qt::Key letter, Qt::KeyboardModifiers extra)
+void pressAccessKey(OperatorWindow& operatorWindow, Qt::Key letter, Qt::KeyboardModifiers extra)
 {
-    pressKey(shell, letter, Qt::AltModifier | extra);
+    pressKey(operatorWindow, letter, Qt::AltModifier | extra);
 }
 
-void typeName(OperatorWindow& shell, const QString& name)
+void typeName(OperatorWindow& operatorWindow, const QString& name)
 {
-    clickControl(shell, {Control::Txtnimi});
-    pressKey(shell, Qt::Key_A, Qt::ControlModifier);
-    pressKey(shell, Qt::Key_Delete);
+    clickControl(operatorWindow, {Control::Txtnimi});
+    pressKey(operatorWindow, Qt::Key_A, Qt::ControlModifier);
+    pressKey(operatorWindow, Qt::Key_Delete);
     if (!name.isEmpty())
-        QTest::keyClicks(shell.widget({Control::Txtnimi}), name);
+        QTest::keyClicks(operatorWindow.widget({Control::Txtnimi}), name);
 }
 
-void openBoard(OperatorWindow& shell) { clickControl(shell, {Control::Cmdcont}); }
+void openBoard(OperatorWindow& operatorWindow) { clickControl(operatorWindow, {Control::Cmdcont}); }
 
-void openNameBoxByHand(OperatorWindow& shell, int slot)
+void openNameBoxByHand(OperatorWindow& operatorWindow, int slot)
 {
-    clickControl(shell, Lblnro(slot));
-    clickControl(shell, {Control::Cmdyes});
-    shell.session().tick(Control::Tmr3);
+    clickControl(operatorWindow, Lblnro(slot));
+    clickControl(operatorWindow, {Control::Cmdyes});
+    operatorWindow.session().tick(Control::Tmr3);
 }
 
-void giveByHand(OperatorWindow& shell, int slot, const QString& name)
+void giveByHand(OperatorWindow& operatorWindow, int slot, const QString& name)
 {
-    openNameBoxByHand(shell, slot);
-    typeName(shell, name);
-    clickControl(shell, {Control::Cmdok});
+    openNameBoxByHand(operatorWindow, slot);
+    typeName(operatorWindow, name);
+    clickControl(operatorWindow, {Control::Cmdok});
 }
 
 QImage shownPicture(QWidget& w)

@@ -22,14 +22,14 @@ QColor expectedBackColour(Colour c);
 // Every property that the operator's window mirrors, widget against model: visible, enabled, back colour (in every
 // colour group), captions, the places of Txtnimi and Cmdok, the text of Txtnimi and the timers.
 // One line per difference; empty when the widgets show the model.
-QString widgetModelMismatches(OperatorWindow& shell);
+QString widgetModelMismatches(OperatorWindow& operatorWindow);
 
 // Every operation of a test ends with this: the widgets show exactly what the model holds.
-#define CHECK_MIRROR(shell)                                                                                      \
+#define CHECK_MIRROR(operatorWindow)                                                                                      \
     do {                                                                                                         \
-        const QString mismatches = widgetModelMismatches(shell);                                                 \
+        const QString mismatches = widgetModelMismatches(operatorWindow);                                                 \
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));                                                  \
-        const std::string broken = invariantViolations((shell).model());                                         \
+        const std::string broken = invariantViolations((operatorWindow).model());                                         \
         QVERIFY2(broken.empty(), broken.c_str());                                                                \
     } while (false)
 
@@ -52,7 +52,7 @@ public:
     OperatorWindow& operator*() const { return program_->operatorWindow(); }
     OperatorWindow* get() const { return &program_->operatorWindow(); }
     // The audience view's control, as the program wires it.
-    AudienceControl& audience() const { return program_->audience(); }
+    AudienceScreens& audience() const { return program_->audience(); }
     // The program, left open: the caller closes and destroys it.
     std::unique_ptr<Program> release();
 
@@ -63,7 +63,7 @@ private:
 };
 
 // The window's manual clock moved on by `by`: every tick due by then is delivered, as the timer would.
-void advanceClock(OperatorWindow& shell, Moment by);
+void advanceClock(OperatorWindow& operatorWindow, Moment by);
 
 // The window as the program shows it, exposed and active, so that access keys work.
 OpenWindow openWindow(Time time);
@@ -78,24 +78,24 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 void settle();
 
 // A left click at the middle of the control, delivered to the window as a real click would be.
-void clickControl(OperatorWindow& shell, ControlRef r);
+void clickControl(OperatorWindow& operatorWindow, ControlRef r);
 // A left click at a point of the window's client area, in device-independent pixels.
-void clickAt(OperatorWindow& shell, QPoint p);
+void clickAt(OperatorWindow& operatorWindow, QPoint p);
 // A key press and release delivered to the window (shortcuts first, then the focused widget).
-void pressKey(OperatorWindow& shell, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void pressKey(OperatorWindow& operatorWindow, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // A key held down on the window: its press, then the keyboard's repeats of it (presses - 1), then its release.
 void holdKey(QWindow& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int presses = 4);
 // An access key: Alt with the letter; the button is clicked at the key press.
-void pressAccessKey(OperatorWindow& shell, Qt::Key letter, Qt::KeyboardModifiers extra = Qt::NoModifier);
+void pressAccessKey(OperatorWindow& operatorWindow, Qt::Key letter, Qt::KeyboardModifiers extra = Qt::NoModifier);
 // Replaces the text of Txtnimi as the operator would: click into it, select all, type.
-void typeName(OperatorWindow& shell, const QString& name);
+void typeName(OperatorWindow& operatorWindow, const QString& name);
 
 // From Setup with the default count: Cmdcont clicked, phase Ready.
-void openBoard(OperatorWindow& shell);
+void openBoard(OperatorWindow& operatorWindow);
 // Opens the name box over a free slot by hand, from Ready (Manual ticks): slot, Cmdyes, Tmr3 tick.
-void openNameBoxByHand(OperatorWindow& shell, int slot);
+void openNameBoxByHand(OperatorWindow& operatorWindow, int slot);
 // Gives a free slot a name by hand, from Ready (Manual ticks): the name box opened, type, Cmdok.
-void giveByHand(OperatorWindow& shell, int slot, const QString& name);
+void giveByHand(OperatorWindow& operatorWindow, int slot, const QString& name);
 
 // A widget's picture as its window shows it: what the paints so far left in the window's backing store (in
 // device pixels, with the widget's device pixel ratio), after the pending ones have run. Unlike grab(), which

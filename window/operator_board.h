@@ -20,7 +20,7 @@ class SlotLabel;
 // The board as the design draws it: the 200 slot labels and the 39 grid lines on one transparent panel,
 // in the slot palette, placed at a view's placement. Mirrors the board's changes and shows the slot colours
 // once per batch. Its labels take clicks only when given somewhere to send them.
-class BoardView {
+class OperatorBoard {
 public:
     // The slot labels and the grid lines: the board, which most operations change as a whole.
     static bool holds(ControlRef r)
@@ -29,7 +29,7 @@ public:
     }
 
     // Makes the panel as the next child of `parent` (stacked above the children before it).
-    BoardView(QWidget& parent, std::function<void(ControlRef)> onClick);
+    OperatorBoard(QWidget& parent, std::function<void(ControlRef)> onClick);
     // Builds the board's controls in their design state, bottom to top as the layout orders them. Apart
     // from the constructor, so that each control is known by widget() before its first change, when Qt
     // may already ask for its accessible interface.

@@ -17,10 +17,10 @@ namespace tapsola {
 // Shift+F5 moves it, full screen, to the next screen. With two or more screens it opens full screen on the
 // largest screen other than the operator's; with one, as an ordinary window beside the operator's where
 // there is room. It closes when its screen goes away. None of this takes the focus from the operator.
-class AudienceControl : public QObject {
+class AudienceScreens : public QObject {
 public:
-    AudienceControl(Session& session, QWidget& operatorWindow);
-    ~AudienceControl() override;
+    AudienceScreens(Session& session, QWidget& operatorWindow);
+    ~AudienceScreens() override;
 
     // F5 and Shift+F5 on `window`, whatever has the focus in it.
     void addKeys(QWidget& window);

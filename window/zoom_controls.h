@@ -16,10 +16,10 @@ namespace tapsola {
 // with their keys and the wheel. Works for any window that draws the design at a placement: it keeps the
 // placement and calls `place` whenever it changes. Each works in every state of the draw and changes
 // nothing else.
-class ViewControls {
+class ZoomControls {
 public:
     // `host` is a top-level window; `place` lays it out again at placement().
-    ViewControls(QWidget& host, std::function<void()> place);
+    ZoomControls(QWidget& host, std::function<void()> place);
 
     const Placement& placement() const { return placement_; }
     double zoom() const { return placement_.zoom; }

@@ -48,33 +48,33 @@ double meanDifference(const QImage& a, const QImage& b)
 }
 
 // A board with a name given by hand and a drawn number whose name box is open: the most the window shows.
-int drawWithNameBoxOpen(OperatorWindow& shell)
+int drawWithNameBoxOpen(OperatorWindow& operatorWindow)
 {
-    openBoard(shell);
-    giveByHand(shell, 30, QStringLiteral("Anna"));
-    clickControl(shell, {Control::Cmdstart});
-    shell.session().tick(Control::Tmr2);
+    openBoard(operatorWindow);
+    giveByHand(operatorWindow, 30, QStringLiteral("Anna"));
+    clickControl(operatorWindow, {Control::Cmdstart});
+    operatorWindow.session().tick(Control::Tmr2);
     settle();
-    clickControl(shell, {Control::Cmdstop});
-    shell.session().tick(Control::Tmr3);
+    clickControl(operatorWindow, {Control::Cmdstop});
+    operatorWindow.session().tick(Control::Tmr3);
     settle();
-    return shell.model().targetSlot;
+    return operatorWindow.model().targetSlot;
 }
 
-void pressZoomKey(OperatorWindow& shell, Qt::Key key, Qt::KeyboardModifiers extra = Qt::NoModifier)
+void pressZoomKey(OperatorWindow& operatorWindow, Qt::Key key, Qt::KeyboardModifiers extra = Qt::NoModifier)
 {
-    pressKey(shell, key, Qt::ControlModifier | extra);
+    pressKey(operatorWindow, key, Qt::ControlModifier | extra);
     settle();
 }
 
-void turnWheel(OperatorWindow& shell, int angle, Qt::KeyboardModifiers modifiers)
+void turnWheel(OperatorWindow& operatorWindow, int angle, Qt::KeyboardModifiers modifiers)
 {
-    const QPointF at = shell.rect().center();
-    QWheelEvent wheel(at, shell.mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, modifiers,
+    const QPointF at = operatorWindow.rect().center();
+    QWheelEvent wheel(at, operatorWindow.mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     // To the window itself: the labels and buttons under the pointer pass a wheel on, and Qt propagates it
     // only for real input.
-    QApplication::sendEvent(&shell, &wheel);
+    QApplication::sendEvent(&operatorWindow, &wheel);
     settle();
 }
 
@@ -87,11 +87,11 @@ bool screenHolds(double z)
 // Every letter the window shows is on the screen: the window's backing store holds what the window paints,
 // and each visible label's and button's caption is drawn whole, its ink (the control painted with its caption
 // against without it) as wide as its letters' outlines and as tall. One line per fault; empty when none.
-QString lettersMissing(OperatorWindow& shell)
+QString lettersMissing(OperatorWindow& operatorWindow)
 {
     QStringList out;
-    const QImage shown = shownPicture(shell);
-    const QImage painted = shell.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = shownPicture(operatorWindow);
+    const QImage painted = operatorWindow.grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (shown.size() != painted.size())
         out << QStringLiteral("the window shows %1x%2 pixels, paints %3x%4").arg(shown.width()).arg(shown.height())
                    .arg(painted.width()).arg(painted.height());
@@ -111,7 +111,7 @@ QString lettersMissing(OperatorWindow& shell)
                        .arg(differ.x()).arg(differ.y()).arg(differ.width()).arg(differ.height());
     }
     for (const layout::ControlDesign& d : layout::controlDesigns()) {
-        QWidget* w = shell.widget(d.ref);
+        QWidget* w = operatorWindow.widget(d.ref);
         auto* label = qobject_cast<QLabel*>(w);
         auto* button = qobject_cast<QPushButton*>(w);
         if ((label == nullptr && button == nullptr) || !w->isVisible())
@@ -154,9 +154,9 @@ QString lettersMissing(OperatorWindow& shell)
     return out.join(QLatin1Char('\n'));
 }
 
-#define CHECK_LETTERS(shell)                                                                                     \
+#define CHECK_LETTERS(operatorWindow)                                                                                     \
     do {                                                                                                         \
-        const QString missing = lettersMissing(shell);                                                           \
+        const QString missing = lettersMissing(operatorWindow);                                                           \
         QVERIFY2(missing.isEmpty(), qPrintable(missing));                                                        \
     } while (false)
 
@@ -176,25 +176,25 @@ private slots:
     void everyZoomStepScalesTheWholeWindow()
     {
         QFETCH(double, zoom);
-        auto shell = openWindow(Time::Manual);
-        const int drawn = drawWithNameBoxOpen(*shell);
-        const WindowModel model = shell->model();
-        const QImage design = shell->grab().toImage();
+        auto operatorWindow = openWindow(Time::Manual);
+        const int drawn = drawWithNameBoxOpen(*operatorWindow);
+        const WindowModel model = operatorWindow->model();
+        const QImage design = operatorWindow->grab().toImage();
         QWidget* focused = QApplication::focusWidget();
 
-        shell->view().setZoom(zoom);
+        operatorWindow->zoomControls().setZoom(zoom);
         settle();
-        QCOMPARE(shell->view().zoom(), zoom);
-        QCOMPARE(shell->size(), clientSize(zoom));
-        QVERIFY(shell->model() == model);
+        QCOMPARE(operatorWindow->zoomControls().zoom(), zoom);
+        QCOMPARE(operatorWindow->size(), clientSize(zoom));
+        QVERIFY(operatorWindow->model() == model);
         QCOMPARE(QApplication::focusWidget(), focused);
-        CHECK_MIRROR(*shell);
+        CHECK_MIRROR(*operatorWindow);
 
         // Every grid line as thick as the others, and the rows evenly spaced.
         const int thickness = std::max(1, qRound(zoom));
         QList<int> rowTops;
         for (std::int16_t k = 0; k < arraySize(Control::Line1); ++k) {
-            const QRect r = windowRect(shell->widget({Control::Line1, k}));
+            const QRect r = windowRect(operatorWindow->widget({Control::Line1, k}));
             QCOMPARE(std::min(r.width(), r.height()), thickness);
             if (r.height() == thickness)
                 rowTops << r.top();
@@ -207,21 +207,21 @@ private slots:
 
         // Every caption's font grown with the rest.
         for (const layout::ControlDesign& d : layout::controlDesigns()) {
-            QWidget* w = shell->widget(d.ref);
+            QWidget* w = operatorWindow->widget(d.ref);
             if (w != nullptr && d.kind != layout::ControlKind::Line)
                 QCOMPARE(w->font().pointSizeF(), d.font.points * zoom);
         }
 
         // The name box over the drawn number's name, its button beside it.
-        const QRect box = windowRect(shell->widget({Control::Txtnimi}));
-        const QRect name = windowRect(shell->widget(Lblnimi(drawn)));
+        const QRect box = windowRect(operatorWindow->widget({Control::Txtnimi}));
+        const QRect name = windowRect(operatorWindow->widget(Lblnimi(drawn)));
         QCOMPARE(box.topLeft(), name.topLeft());
         QCOMPARE(box.width(), name.width());
-        QCOMPARE(windowRect(shell->widget({Control::Cmdok})).top(), name.top());
+        QCOMPARE(windowRect(operatorWindow->widget({Control::Cmdok})).top(), name.top());
 
         // Scaled back to the design size, the picture is the design's: only the text's own rendering and the
         // edges' rounding differ (most at 125 %, where one-pixel lines scale back to a blur: about 6 of 255).
-        const QImage back = shell->grab().toImage().scaled(design.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage back = operatorWindow->grab().toImage().scaled(design.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const double difference = meanDifference(design, back);
         qInfo("mean difference from the design picture: %.2f of 255", difference);
         QVERIFY2(difference < 10.0, qPrintable(QStringLiteral("mean difference %1 of 255").arg(difference)));
@@ -230,54 +230,54 @@ private slots:
     // At every zoom step, in full screen and back, as often as the operator likes: every letter there.
     void everyLetterAtEveryZoomAndThroughFullScreen()
     {
-        auto shell = openWindow(Time::Manual);
-        drawWithNameBoxOpen(*shell);
+        auto operatorWindow = openWindow(Time::Manual);
+        drawWithNameBoxOpen(*operatorWindow);
         for (double z : zoom::steps) {
-            shell->view().setZoom(z);
-            if (shell->view().zoom() != z)
+            operatorWindow->zoomControls().setZoom(z);
+            if (operatorWindow->zoomControls().zoom() != z)
                 continue; // larger than the screen holds
-            CHECK_LETTERS(*shell);
+            CHECK_LETTERS(*operatorWindow);
         }
-        shell->view().setZoom(1.0);
+        operatorWindow->zoomControls().setZoom(1.0);
         settle();
         // The size: on Wayland the compositor, not the program, places the window.
-        const QSize size = shell->size();
+        const QSize size = operatorWindow->size();
         for (int round = 0; round < 3; ++round) {
-            pressKey(*shell, Qt::Key_F11);
-            QVERIFY(QTest::qWaitFor([&] { return shell->isFullScreen(); }));
-            CHECK_LETTERS(*shell);
-            pressKey(*shell, Qt::Key_Escape);
-            QVERIFY(QTest::qWaitFor([&] { return !shell->isFullScreen() && shell->size() == size; }));
-            CHECK_LETTERS(*shell);
+            pressKey(*operatorWindow, Qt::Key_F11);
+            QVERIFY(QTest::qWaitFor([&] { return operatorWindow->isFullScreen(); }));
+            CHECK_LETTERS(*operatorWindow);
+            pressKey(*operatorWindow, Qt::Key_Escape);
+            QVERIFY(QTest::qWaitFor([&] { return !operatorWindow->isFullScreen() && operatorWindow->size() == size; }));
+            CHECK_LETTERS(*operatorWindow);
         }
     }
 
     void backToTheDesignSizeIsPixelForPixelTheStart()
     {
-        auto shell = openWindow(Time::Manual);
-        drawWithNameBoxOpen(*shell);
-        const QImage start = shell->grab().toImage();
-        const QSize size = shell->size();
+        auto operatorWindow = openWindow(Time::Manual);
+        drawWithNameBoxOpen(*operatorWindow);
+        const QImage start = operatorWindow->grab().toImage();
+        const QSize size = operatorWindow->size();
         for (double z : {1.5, 3.0, 1.25})
-            shell->view().setZoom(z);
-        pressZoomKey(*shell, Qt::Key_0);
-        QCOMPARE(shell->view().zoom(), 1.0);
-        QCOMPARE(shell->size(), size);
-        QCOMPARE(shell->grab().toImage(), start);
-        CHECK_MIRROR(*shell);
+            operatorWindow->zoomControls().setZoom(z);
+        pressZoomKey(*operatorWindow, Qt::Key_0);
+        QCOMPARE(operatorWindow->zoomControls().zoom(), 1.0);
+        QCOMPARE(operatorWindow->size(), size);
+        QCOMPARE(operatorWindow->grab().toImage(), start);
+        CHECK_MIRROR(*operatorWindow);
     }
 
     void keysAndWheelStepTheZoom()
     {
-        auto shell = openWindow(Time::Manual);
-        openBoard(*shell);
-        const WindowModel model = shell->model();
+        auto operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        const WindowModel model = operatorWindow->model();
         // Up to the last step that fits the screen, and no further.
         QList<double> reached{1.0};
         for (Qt::Key key : {Qt::Key_Plus, Qt::Key_Equal, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus}) {
-            pressZoomKey(*shell, key);
-            if (shell->view().zoom() != reached.last())
-                reached << shell->view().zoom();
+            pressZoomKey(*operatorWindow, key);
+            if (operatorWindow->zoomControls().zoom() != reached.last())
+                reached << operatorWindow->zoomControls().zoom();
         }
         for (qsizetype k = 1; k < reached.size(); ++k) {
             QCOMPARE(reached[k], zoom::steps[static_cast<std::size_t>(k)]);
@@ -287,28 +287,28 @@ private slots:
             QVERIFY(!screenHolds(zoom::steps[static_cast<std::size_t>(reached.size())]));
         // Ctrl+Minus back through the same steps exactly.
         for (qsizetype k = reached.size() - 2; k >= 0; --k) {
-            pressZoomKey(*shell, Qt::Key_Minus);
-            QCOMPARE(shell->view().zoom(), reached[k]);
+            pressZoomKey(*operatorWindow, Qt::Key_Minus);
+            QCOMPARE(operatorWindow->zoomControls().zoom(), reached[k]);
         }
-        pressZoomKey(*shell, Qt::Key_Minus);
-        QCOMPARE(shell->view().zoom(), 1.0);
+        pressZoomKey(*operatorWindow, Qt::Key_Minus);
+        QCOMPARE(operatorWindow->zoomControls().zoom(), 1.0);
         if (screenHolds(1.25)) {
             // The keypad's keys, and the wheel with Ctrl: one step per notch.
-            pressZoomKey(*shell, Qt::Key_Plus, Qt::KeypadModifier);
-            QCOMPARE(shell->view().zoom(), 1.25);
-            pressZoomKey(*shell, Qt::Key_Minus, Qt::KeypadModifier);
-            QCOMPARE(shell->view().zoom(), 1.0);
-            turnWheel(*shell, 120, Qt::ControlModifier);
-            QCOMPARE(shell->view().zoom(), 1.25);
-            turnWheel(*shell, 60, Qt::ControlModifier);
-            QCOMPARE(shell->view().zoom(), 1.25);
-            turnWheel(*shell, -180, Qt::ControlModifier);
-            QCOMPARE(shell->view().zoom(), 1.0);
+            pressZoomKey(*operatorWindow, Qt::Key_Plus, Qt::KeypadModifier);
+            QCOMPARE(operatorWindow->zoomControls().zoom(), 1.25);
+            pressZoomKey(*operatorWindow, Qt::Key_Minus, Qt::KeypadModifier);
+            QCOMPARE(operatorWindow->zoomControls().zoom(), 1.0);
+            turnWheel(*operatorWindow, 120, Qt::ControlModifier);
+            QCOMPARE(operatorWindow->zoomControls().zoom(), 1.25);
+            turnWheel(*operatorWindow, 60, Qt::ControlModifier);
+            QCOMPARE(operatorWindow->zoomControls().zoom(), 1.25);
+            turnWheel(*operatorWindow, -180, Qt::ControlModifier);
+            QCOMPARE(operatorWindow->zoomControls().zoom(), 1.0);
         }
         // The wheel without Ctrl zooms nothing.
-        turnWheel(*shell, 240, Qt::NoModifier);
-        QCOMPARE(shell->view().zoom(), 1.0);
-        QVERIFY(shell->model() == model);
+        turnWheel(*operatorWindow, 240, Qt::NoModifier);
+        QCOMPARE(operatorWindow->zoomControls().zoom(), 1.0);
+        QVERIFY(operatorWindow->model() == model);
     }
 
     // --zoom: the zoom asked for, or the largest step below it that fits the screen.
@@ -323,12 +323,12 @@ private slots:
     void startZoomedFitsTheScreen()
     {
         QFETCH(double, asked);
-        OpenWindow shell(Time::Manual);
-        shell->view().startZoomed(asked);
-        shell->showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
-        const double z = shell->view().zoom();
-        QCOMPARE(shell->size(), clientSize(z));
+        OpenWindow operatorWindow(Time::Manual);
+        operatorWindow->zoomControls().startZoomed(asked);
+        operatorWindow->showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(operatorWindow.get()));
+        const double z = operatorWindow->zoomControls().zoom();
+        QCOMPARE(operatorWindow->size(), clientSize(z));
         // The design size even where the screen is smaller: there is no step below it.
         if (screenHolds(asked) || asked == 1.0) {
             QCOMPARE(z, asked);
@@ -343,17 +343,17 @@ private slots:
 
     void zoomKeepsTheWindowOnTheScreen()
     {
-        auto shell = openWindow(Time::Manual);
+        auto operatorWindow = openWindow(Time::Manual);
         if (!screenHolds(1.25))
             QSKIP("the screen holds no step above the design size");
-        const QRect available = shell->screen()->availableGeometry();
-        shell->move(available.right() - 200, available.top() + 10);
+        const QRect available = operatorWindow->screen()->availableGeometry();
+        operatorWindow->move(available.right() - 200, available.top() + 10);
         settle();
-        const QPoint topLeft = shell->geometry().topLeft();
-        shell->view().zoomIn();
+        const QPoint topLeft = operatorWindow->geometry().topLeft();
+        operatorWindow->zoomControls().zoomIn();
         settle();
-        QVERIFY2(available.contains(shell->frameGeometry()), "the window left the screen");
-        QCOMPARE(shell->geometry().top(), topLeft.y());
+        QVERIFY2(available.contains(operatorWindow->frameGeometry()), "the window left the screen");
+        QCOMPARE(operatorWindow->geometry().top(), topLeft.y());
     }
 
     // A spin, a stop and the name box go on exactly as they would without any zoom or full screen: the same
@@ -363,13 +363,13 @@ private slots:
         auto viewed = openWindow(Time::Manual);
         auto plain = openWindow(Time::Manual);
         const std::vector<std::function<void(OperatorWindow&)>> viewChanges = {
-            [](OperatorWindow& s) { s.view().setZoom(2.0); },
-            [](OperatorWindow& s) { s.view().setFullScreen(true); },
-            [](OperatorWindow& s) { s.view().setFullScreen(false); },
-            [](OperatorWindow& s) { s.view().zoomOut(); },
-            [](OperatorWindow& s) { s.view().setFullScreen(true); },
-            [](OperatorWindow& s) { s.view().setFullScreen(false); },
-            [](OperatorWindow& s) { s.view().zoomReset(); },
+            [](OperatorWindow& s) { s.zoomControls().setZoom(2.0); },
+            [](OperatorWindow& s) { s.zoomControls().setFullScreen(true); },
+            [](OperatorWindow& s) { s.zoomControls().setFullScreen(false); },
+            [](OperatorWindow& s) { s.zoomControls().zoomOut(); },
+            [](OperatorWindow& s) { s.zoomControls().setFullScreen(true); },
+            [](OperatorWindow& s) { s.zoomControls().setFullScreen(false); },
+            [](OperatorWindow& s) { s.zoomControls().zoomReset(); },
         };
         auto step = [&](const std::function<void(OperatorWindow&)>& act, std::size_t k) {
             act(*viewed);
@@ -397,14 +397,14 @@ private slots:
 
     void stillOneRepaintPerFrameWhileSpinningZoomedAndFullScreen()
     {
-        auto shell = openWindow(Time::Manual);
-        openBoard(*shell);
-        clickControl(*shell, {Control::Cmdstart});
+        auto operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        clickControl(*operatorWindow, {Control::Cmdstart});
         for (bool fullScreen : {false, true}) {
-            shell->view().setZoom(2.0);
-            shell->view().setFullScreen(fullScreen);
+            operatorWindow->zoomControls().setZoom(2.0);
+            operatorWindow->zoomControls().setFullScreen(fullScreen);
             settle();
-            const long wakeups = shell->session().wakeups();
+            const long wakeups = operatorWindow->session().wakeups();
             // Each paint pass of the window begins with one UpdateRequest to it.
             struct Counter : QObject {
                 long passes = 0;
@@ -414,14 +414,14 @@ private slots:
                     return false;
                 }
             } counter;
-            shell->installEventFilter(&counter);
+            operatorWindow->installEventFilter(&counter);
             for (int frame = 0; frame < 30; ++frame) {
-                advanceClock(*shell, shell->session().frameInterval());
+                advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
                 settle();
             }
-            shell->removeEventFilter(&counter);
+            operatorWindow->removeEventFilter(&counter);
             const long passes = counter.passes;
-            QCOMPARE(shell->session().wakeups() - wakeups, 30);
+            QCOMPARE(operatorWindow->session().wakeups() - wakeups, 30);
             QVERIFY2(passes <= 30, qPrintable(QStringLiteral("%1 paint passes in 30 frames").arg(passes)));
             QVERIFY(passes >= 25);
         }
@@ -429,100 +429,100 @@ private slots:
 
     void nameBoxKeepsItsTextAndFocus()
     {
-        auto shell = openWindow(Time::Manual);
-        const int drawn = drawWithNameBoxOpen(*shell);
-        typeName(*shell, QStringLiteral("Mai"));
-        auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
+        auto operatorWindow = openWindow(Time::Manual);
+        const int drawn = drawWithNameBoxOpen(*operatorWindow);
+        typeName(*operatorWindow, QStringLiteral("Mai"));
+        auto* box = static_cast<QLineEdit*>(operatorWindow->widget({Control::Txtnimi}));
         box->setCursorPosition(1);
-        for (auto change : {std::function<void()>([&] { shell->view().setZoom(2.5); }),
-                            std::function<void()>([&] { shell->view().setFullScreen(true); }),
-                            std::function<void()>([&] { shell->view().setFullScreen(false); }),
-                            std::function<void()>([&] { shell->view().zoomReset(); })}) {
+        for (auto change : {std::function<void()>([&] { operatorWindow->zoomControls().setZoom(2.5); }),
+                            std::function<void()>([&] { operatorWindow->zoomControls().setFullScreen(true); }),
+                            std::function<void()>([&] { operatorWindow->zoomControls().setFullScreen(false); }),
+                            std::function<void()>([&] { operatorWindow->zoomControls().zoomReset(); })}) {
             change();
             settle();
             QCOMPARE(box->text(), QStringLiteral("Mai"));
             QCOMPARE(box->cursorPosition(), 1);
             QCOMPARE(QApplication::focusWidget(), box);
-            QCOMPARE(windowRect(box).topLeft(), windowRect(shell->widget(Lblnimi(drawn))).topLeft());
+            QCOMPARE(windowRect(box).topLeft(), windowRect(operatorWindow->widget(Lblnimi(drawn))).topLeft());
         }
         QTest::keyClicks(box, QStringLiteral("ja"));
-        clickControl(*shell, {Control::Cmdok});
-        QCOMPARE(shell->model().controls.caption(Lblnimi(drawn)), std::string("Mjaai"));
+        clickControl(*operatorWindow, {Control::Cmdok});
+        QCOMPARE(operatorWindow->model().controls.caption(Lblnimi(drawn)), std::string("Mjaai"));
     }
 
     void fullScreenFitsCentredAndReturnsExactly()
     {
-        auto shell = openWindow(Time::Manual);
-        drawWithNameBoxOpen(*shell);
-        shell->view().setZoom(1.25);
+        auto operatorWindow = openWindow(Time::Manual);
+        drawWithNameBoxOpen(*operatorWindow);
+        operatorWindow->zoomControls().setZoom(1.25);
         settle();
-        const QRect geometry = shell->geometry();
-        const QImage before = shell->grab().toImage();
+        const QRect geometry = operatorWindow->geometry();
+        const QImage before = operatorWindow->grab().toImage();
         // Held down, it acts once: the keyboard's repeat does not toggle it back.
-        holdKey(*shell->windowHandle(), Qt::Key_F11);
+        holdKey(*operatorWindow->windowHandle(), Qt::Key_F11);
         settle();
-        QVERIFY(shell->view().fullScreen());
-        QVERIFY(QTest::qWaitFor([&] { return shell->isFullScreen(); }));
-        const QSize room = shell->size();
+        QVERIFY(operatorWindow->zoomControls().fullScreen());
+        QVERIFY(QTest::qWaitFor([&] { return operatorWindow->isFullScreen(); }));
+        const QSize room = operatorWindow->size();
         const double fit = zoom::fitting({17070 / 15.0, 7350 / 15.0}, {double(room.width()), double(room.height())});
-        QCOMPARE(shell->view().zoom(), fit);
+        QCOMPARE(operatorWindow->zoomControls().zoom(), fit);
         const QSize drawn = clientSize(fit);
         QVERIFY(drawn.width() <= room.width() && drawn.height() <= room.height());
         QVERIFY(drawn.width() >= room.width() - 1 || drawn.height() >= room.height() - 1);
-        QCOMPARE(shell->view().origin(), QPoint((room.width() - drawn.width()) / 2, (room.height() - drawn.height()) / 2));
+        QCOMPARE(operatorWindow->zoomControls().origin(), QPoint((room.width() - drawn.width()) / 2, (room.height() - drawn.height()) / 2));
         // The margins show the window's own background.
-        const QImage full = shell->grab().toImage();
-        QCOMPARE(full.pixelColor(0, 0), shell->palette().color(QPalette::Window));
-        QCOMPARE(full.pixelColor(full.width() - 1, full.height() - 1), shell->palette().color(QPalette::Window));
+        const QImage full = operatorWindow->grab().toImage();
+        QCOMPARE(full.pixelColor(0, 0), operatorWindow->palette().color(QPalette::Window));
+        QCOMPARE(full.pixelColor(full.width() - 1, full.height() - 1), operatorWindow->palette().color(QPalette::Window));
         // Zoom keys leave full screen's fit alone.
-        pressZoomKey(*shell, Qt::Key_Minus);
-        QCOMPARE(shell->view().zoom(), fit);
-        CHECK_MIRROR(*shell);
+        pressZoomKey(*operatorWindow, Qt::Key_Minus);
+        QCOMPARE(operatorWindow->zoomControls().zoom(), fit);
+        CHECK_MIRROR(*operatorWindow);
 
-        pressKey(*shell, Qt::Key_Escape);
+        pressKey(*operatorWindow, Qt::Key_Escape);
         settle();
-        QVERIFY(!shell->view().fullScreen());
-        QCOMPARE(shell->view().zoom(), 1.25);
-        QCOMPARE(shell->view().origin(), QPoint());
-        QCOMPARE(shell->geometry(), geometry);
-        QCOMPARE(shell->grab().toImage(), before);
+        QVERIFY(!operatorWindow->zoomControls().fullScreen());
+        QCOMPARE(operatorWindow->zoomControls().zoom(), 1.25);
+        QCOMPARE(operatorWindow->zoomControls().origin(), QPoint());
+        QCOMPARE(operatorWindow->geometry(), geometry);
+        QCOMPARE(operatorWindow->grab().toImage(), before);
         // Escape outside full screen does nothing at all.
-        const WindowModel model = shell->model();
-        pressKey(*shell, Qt::Key_Escape);
+        const WindowModel model = operatorWindow->model();
+        pressKey(*operatorWindow, Qt::Key_Escape);
         settle();
-        QVERIFY(!shell->view().fullScreen());
-        QVERIFY(shell->model() == model);
-        QCOMPARE(shell->geometry(), geometry);
+        QVERIFY(!operatorWindow->zoomControls().fullScreen());
+        QVERIFY(operatorWindow->model() == model);
+        QCOMPARE(operatorWindow->geometry(), geometry);
     }
 
     void ctrlCCopiesTheDrawnOrder()
     {
-        auto shell = openWindow(Time::Manual);
+        auto operatorWindow = openWindow(Time::Manual);
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->setText(QStringLiteral("earlier"));
         // Nothing taken: the clipboard stays as it was.
-        pressKey(*shell, Qt::Key_C, Qt::ControlModifier);
+        pressKey(*operatorWindow, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("earlier"));
 
-        openBoard(*shell);
-        giveByHand(*shell, 11, QStringLiteral("Ville & <b>Co</b>"));
-        giveByHand(*shell, 2, QStringLiteral("Åsa Öhman"));
-        shell->widget({Control::Cmdstart})->setFocus();
-        pressKey(*shell, Qt::Key_C, Qt::ControlModifier);
+        openBoard(*operatorWindow);
+        giveByHand(*operatorWindow, 11, QStringLiteral("Ville & <b>Co</b>"));
+        giveByHand(*operatorWindow, 2, QStringLiteral("Åsa Öhman"));
+        operatorWindow->widget({Control::Cmdstart})->setFocus();
+        pressKey(*operatorWindow, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("3\tÅsa Öhman\n12\tVille & <b>Co</b>\n"));
 
         // In the name box Ctrl+C copies the box's own selection.
-        clickControl(*shell, Lblnro(20));
-        clickControl(*shell, {Control::Cmdyes});
-        shell->session().tick(Control::Tmr3);
-        typeName(*shell, QStringLiteral("Pekka"));
-        auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
+        clickControl(*operatorWindow, Lblnro(20));
+        clickControl(*operatorWindow, {Control::Cmdyes});
+        operatorWindow->session().tick(Control::Tmr3);
+        typeName(*operatorWindow, QStringLiteral("Pekka"));
+        auto* box = static_cast<QLineEdit*>(operatorWindow->widget({Control::Txtnimi}));
         box->setSelection(0, 3);
-        pressKey(*shell, Qt::Key_C, Qt::ControlModifier);
+        pressKey(*operatorWindow, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("Pek"));
         QCOMPARE(box->text(), QStringLiteral("Pekka"));
     }
 };
 
 TAPSOLA_TEST_MAIN(ViewTest)
-#include "view_test.moc"
+#include "zoom_controls_test.moc"

@@ -1,4 +1,4 @@
-#include "audience_control.h"
+#include "audience_screens.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -109,30 +109,30 @@ void askForNothing(QWidget& shown)
 
 } // namespace
 
-AudienceControl::AudienceControl(Session& session, QWidget& operatorWindow)
+AudienceScreens::AudienceScreens(Session& session, QWidget& operatorWindow)
     : session_(session), operator_(operatorWindow), guardTime_(new QTimer(this))
 {
     guardTime_->setSingleShot(true);
     guardTime_->setInterval(1000);
     connect(guardTime_, &QTimer::timeout, this, [this] { disconnect(focusGuard_); });
-    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &AudienceControl::screenRemoved);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &AudienceScreens::screenRemoved);
 }
 
-AudienceControl::~AudienceControl()
+AudienceScreens::~AudienceScreens()
 {
     close();
     for (const QPointer<AudienceWindow>& w : made_)
         delete w.data();
 }
 
-void AudienceControl::addKeys(QWidget& window)
+void AudienceScreens::addKeys(QWidget& window)
 {
-    connect(onePerPress(QKeySequence(Qt::Key_F5), window), &QShortcut::activated, this, &AudienceControl::toggle);
+    connect(onePerPress(QKeySequence(Qt::Key_F5), window), &QShortcut::activated, this, &AudienceScreens::toggle);
     connect(onePerPress(QKeySequence(Qt::SHIFT | Qt::Key_F5), window), &QShortcut::activated, this,
-            &AudienceControl::moveToNextScreen);
+            &AudienceScreens::moveToNextScreen);
 }
 
-void AudienceControl::toggle()
+void AudienceScreens::toggle()
 {
     if (window_ != nullptr)
         close();
@@ -140,9 +140,9 @@ void AudienceControl::toggle()
         open();
 }
 
-void AudienceControl::open() { openOn(nullptr); }
+void AudienceScreens::open() { openOn(nullptr); }
 
-void AudienceControl::openOn(QScreen* screen)
+void AudienceScreens::openOn(QScreen* screen)
 {
     if (window_ != nullptr)
         return;
@@ -174,7 +174,7 @@ void AudienceControl::openOn(QScreen* screen)
     keepFocus(had);
 }
 
-void AudienceControl::openAtStart()
+void AudienceScreens::openAtStart()
 {
     // Before the operator's window is shown, when there is a screen for the room: a compositor gives the
     // keyboard to the window that it maps last, and on Wayland a program without a key pressed yet cannot
@@ -182,10 +182,10 @@ void AudienceControl::openAtStart()
     if (QGuiApplication::screens().size() > 1)
         open();
     else
-        QTimer::singleShot(0, this, &AudienceControl::open);
+        QTimer::singleShot(0, this, &AudienceScreens::open);
 }
 
-void AudienceControl::close()
+void AudienceScreens::close()
 {
     if (window_ == nullptr)
         return;
@@ -199,7 +199,7 @@ void AudienceControl::close()
     keepFocus(had);
 }
 
-void AudienceControl::moveToNextScreen()
+void AudienceScreens::moveToNextScreen()
 {
     if (window_ == nullptr) {
         open();
@@ -226,7 +226,7 @@ void AudienceControl::moveToNextScreen()
     keepFocus(had);
 }
 
-void AudienceControl::showFullScreenOn(QScreen* screen)
+void AudienceScreens::showFullScreenOn(QScreen* screen)
 {
     window_->setScreen(screen);
     // Where no window manager makes it full screen, the geometry does.
@@ -249,7 +249,7 @@ void AudienceControl::showFullScreenOn(QScreen* screen)
     });
 }
 
-void AudienceControl::showBeside()
+void AudienceScreens::showBeside()
 {
     // The largest free stretch of the screen beside the operator's window, if it is large enough.
     QScreen* screen = operator_.screen();
@@ -283,7 +283,7 @@ void AudienceControl::showBeside()
     askForNothing(*window_);
 }
 
-void AudienceControl::screenRemoved(QScreen* screen)
+void AudienceScreens::screenRemoved(QScreen* screen)
 {
     // The projector unplugged: the room sees nothing anyway, and no window is left off every screen.
     if (window_ == nullptr || window_->screen() != screen)
@@ -296,7 +296,7 @@ void AudienceControl::screenRemoved(QScreen* screen)
     delete w;
 }
 
-void AudienceControl::keepFocus(QWindow* had)
+void AudienceScreens::keepFocus(QWindow* had)
 {
     // Unless the keyboard was in the audience window itself: at start, the operator's window may not have
     // it yet.

@@ -30,15 +30,15 @@ Q_DECLARE_METATYPE(tapsola::ControlRef)
 namespace {
 
 
-QLabel* label(OperatorWindow& shell, ControlRef r) { return static_cast<QLabel*>(shell.widget(r)); }
+QLabel* label(OperatorWindow& operatorWindow, ControlRef r) { return static_cast<QLabel*>(operatorWindow.widget(r)); }
 
 // From Setup: the board opened, slot `slot` given by hand, the name box open with the focus and its prompt
 // selected, ready to be typed over.
-QLineEdit* nameBoxByHand(OperatorWindow& shell, int slot)
+QLineEdit* nameBoxByHand(OperatorWindow& operatorWindow, int slot)
 {
-    openBoard(shell);
-    openNameBoxByHand(shell, slot);
-    auto* box = static_cast<QLineEdit*>(shell.widget({Control::Txtnimi}));
+    openBoard(operatorWindow);
+    openNameBoxByHand(operatorWindow, slot);
+    auto* box = static_cast<QLineEdit*>(operatorWindow.widget({Control::Txtnimi}));
     box->setFocus();
     box->selectAll();
     return box;
@@ -167,27 +167,27 @@ private:
 // The Setup, Spinning, Placing, AskNew and AskRemove phases, reached through the real window.
 enum class Reach { Setup, Ready, Spinning, Placing, AskNew, AskRemove };
 
-void reach(OperatorWindow& shell, Reach phase)
+void reach(OperatorWindow& operatorWindow, Reach phase)
 {
     if (phase == Reach::Setup)
         return;
-    openBoard(shell);
-    giveByHand(shell, 3, QStringLiteral("Ville"));
+    openBoard(operatorWindow);
+    giveByHand(operatorWindow, 3, QStringLiteral("Ville"));
     switch (phase) {
     case Reach::Setup:
     case Reach::Ready: break;
     case Reach::Spinning:
-        clickControl(shell, {Control::Cmdstart});
-        shell.session().tick(Control::Tmr2);
+        clickControl(operatorWindow, {Control::Cmdstart});
+        operatorWindow.session().tick(Control::Tmr2);
         break;
     case Reach::Placing:
-        clickControl(shell, {Control::Cmdstart});
-        shell.session().tick(Control::Tmr2);
-        clickControl(shell, {Control::Cmdstop});
-        shell.session().tick(Control::Tmr3);
+        clickControl(operatorWindow, {Control::Cmdstart});
+        operatorWindow.session().tick(Control::Tmr2);
+        clickControl(operatorWindow, {Control::Cmdstop});
+        operatorWindow.session().tick(Control::Tmr3);
         break;
-    case Reach::AskNew: clickControl(shell, Lblnimi(10)); break;
-    case Reach::AskRemove: clickControl(shell, Lblnimi(3)); break;
+    case Reach::AskNew: clickControl(operatorWindow, Lblnimi(10)); break;
+    case Reach::AskRemove: clickControl(operatorWindow, Lblnimi(3)); break;
     }
 }
 
@@ -199,78 +199,78 @@ class ShellTest : public QObject {
 private slots:
     void startsInSetupWithTheFocusOnCmdless()
     {
-        auto shell = openWindow(Time::Real);
-        CHECK_MIRROR(*shell);
-        QCOMPARE(shell->windowTitle(), QStringLiteral("Tapsola"));
-        QVERIFY(!shell->windowIcon().isNull());
-        QCOMPARE(shell->size(), QSize(1138, 490));
-        QCOMPARE(shell->palette().color(QPalette::Window), QColor(128, 128, 128));
-        QCOMPARE(shell->style()->name().toLower(), QStringLiteral("fusion"));
-        QCOMPARE(phaseOf(shell->model()), Phase::Setup);
-        QCOMPARE(label(*shell, {Control::Lblpelaajat2})->text(), QStringLiteral(" 25"));
+        auto operatorWindow = openWindow(Time::Real);
+        CHECK_MIRROR(*operatorWindow);
+        QCOMPARE(operatorWindow->windowTitle(), QStringLiteral("Tapsola"));
+        QVERIFY(!operatorWindow->windowIcon().isNull());
+        QCOMPARE(operatorWindow->size(), QSize(1138, 490));
+        QCOMPARE(operatorWindow->palette().color(QPalette::Window), QColor(128, 128, 128));
+        QCOMPARE(operatorWindow->style()->name().toLower(), QStringLiteral("fusion"));
+        QCOMPARE(phaseOf(operatorWindow->model()), Phase::Setup);
+        QCOMPARE(label(*operatorWindow, {Control::Lblpelaajat2})->text(), QStringLiteral(" 25"));
         for (int i = 0; i < slotCount; ++i)
-            QVERIFY(shell->widget(Lblnro(i))->isVisible() && !shell->widget(Lblnro(i))->isEnabled());
-        QVERIFY(shell->session().timerRunning(Control::Tmr1));
-        QCOMPARE(QApplication::focusWidget(), shell->widget({Control::Cmdless}));
+            QVERIFY(operatorWindow->widget(Lblnro(i))->isVisible() && !operatorWindow->widget(Lblnro(i))->isEnabled());
+        QVERIFY(operatorWindow->session().timerRunning(Control::Tmr1));
+        QCOMPARE(QApplication::focusWidget(), operatorWindow->widget({Control::Cmdless}));
 
-        pressKey(*shell, Qt::Key_Space);
-        QCOMPARE(label(*shell, {Control::Lblpelaajat2})->text(), QStringLiteral(" 24"));
-        CHECK_MIRROR(*shell);
+        pressKey(*operatorWindow, Qt::Key_Space);
+        QCOMPARE(label(*operatorWindow, {Control::Lblpelaajat2})->text(), QStringLiteral(" 24"));
+        CHECK_MIRROR(*operatorWindow);
     }
 
     void startsCentredOnTheScreen()
     {
         if (QGuiApplication::platformName() == QLatin1String("wayland"))
             QSKIP("On Wayland the compositor places every window; a program cannot place its own");
-        auto shell = openWindow(Time::Manual);
-        const QRect screen = shell->screen()->availableGeometry();
-        const QPoint offset = shell->geometry().center() - screen.center();
+        auto operatorWindow = openWindow(Time::Manual);
+        const QRect screen = operatorWindow->screen()->availableGeometry();
+        const QPoint offset = operatorWindow->geometry().center() - screen.center();
         // The offscreen screen is narrower than the window, and the platform nudges such a window a little.
         QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
                  qPrintable(QStringLiteral("window %1,%2 %3x%4 on screen %5x%6")
-                                .arg(shell->geometry().x()).arg(shell->geometry().y()).arg(shell->width())
-                                .arg(shell->height()).arg(screen.width()).arg(screen.height())));
+                                .arg(operatorWindow->geometry().x()).arg(operatorWindow->geometry().y()).arg(operatorWindow->width())
+                                .arg(operatorWindow->height()).arg(screen.width()).arg(screen.height())));
     }
 
     void widgetsCarryTheirControlNames()
     {
-        auto shell = openWindow(Time::Manual);
+        auto operatorWindow = openWindow(Time::Manual);
         for (const layout::ControlDesign& d : layout::controlDesigns()) {
             const QString name = QString::fromStdString(layout::objectName(d.ref));
-            // Timers are due times in the shell's scheduler, not objects.
+            // Timers are due times in the session's scheduler, not objects.
             if (d.kind != layout::ControlKind::Line && d.kind != layout::ControlKind::Timer)
-                QCOMPARE(shell->findChild<QWidget*>(name), shell->widget(d.ref));
+                QCOMPARE(operatorWindow->findChild<QWidget*>(name), operatorWindow->widget(d.ref));
         }
-        QCOMPARE(shell->objectName(), QStringLiteral("Frmtapsola"));
+        QCOMPARE(operatorWindow->objectName(), QStringLiteral("Frmtapsola"));
     }
 
     void enlargingMovesNoControl()
     {
-        auto shell = openWindow(Time::Manual);
+        auto operatorWindow = openWindow(Time::Manual);
         QList<QRect> before;
-        const auto children = shell->findChildren<QWidget*>();
+        const auto children = operatorWindow->findChildren<QWidget*>();
         for (QWidget* w : children)
             before << w->geometry();
-        shell->resize(1600, 900);
+        operatorWindow->resize(1600, 900);
         settle();
         for (qsizetype k = 0; k < children.size(); ++k)
             QCOMPARE(children[k]->geometry(), before[k]);
     }
 
-    // With the real clock: the draw runs to the name box by itself, and the shell delivers ticks exactly
+    // With the real clock: the draw runs to the name box by itself, and the session delivers ticks exactly
     // while the model has their timer on.
     void timersFollowTheModel()
     {
-        auto shell = openWindow(Time::Real);
-        BatchRecorder recorder(shell->session());
-        QVERIFY(shell->session().timerRunning(Control::Tmr1));
-        openBoard(*shell);
-        clickControl(*shell, {Control::Cmdstart});
-        QVERIFY(shell->session().timerRunning(Control::Tmr2));
-        CHECK_MIRROR(*shell);
-        QVERIFY(waitUntil([&] { return shell->model().hasLit == 1; }));
-        clickControl(*shell, {Control::Cmdstop});
-        QVERIFY(!shell->session().timerRunning(Control::Tmr2));
+        auto operatorWindow = openWindow(Time::Real);
+        BatchRecorder recorder(operatorWindow->session());
+        QVERIFY(operatorWindow->session().timerRunning(Control::Tmr1));
+        openBoard(*operatorWindow);
+        clickControl(*operatorWindow, {Control::Cmdstart});
+        QVERIFY(operatorWindow->session().timerRunning(Control::Tmr2));
+        CHECK_MIRROR(*operatorWindow);
+        QVERIFY(waitUntil([&] { return operatorWindow->model().hasLit == 1; }));
+        clickControl(*operatorWindow, {Control::Cmdstop});
+        QVERIFY(!operatorWindow->session().timerRunning(Control::Tmr2));
         // Tmr3's 20 ms may have passed by now on a busy machine: what the stop left is its batch's.
         const int stop = recorder.lastEndedBy({Control::Cmdstop});
         QVERIFY(stop >= 0);
@@ -278,36 +278,36 @@ private slots:
         QVERIFY(!stopped.isRunning(Control::Tmr2));
         QVERIFY(stopped.isRunning(Control::Tmr3));
         const std::int16_t drawn = stopped.model.litSlot;
-        CHECK_MIRROR(*shell);
-        QVERIFY(waitUntil([&] { return shell->widget({Control::Txtnimi})->isVisible(); }));
-        QVERIFY(!shell->session().timerRunning(Control::Tmr3));
-        QCOMPARE(shell->model().targetSlot, drawn);
-        QCOMPARE(shell->model().litSlot, drawn);
-        QVERIFY(shell->session().timerRunning(Control::Tmr1));
+        CHECK_MIRROR(*operatorWindow);
+        QVERIFY(waitUntil([&] { return operatorWindow->widget({Control::Txtnimi})->isVisible(); }));
+        QVERIFY(!operatorWindow->session().timerRunning(Control::Tmr3));
+        QCOMPARE(operatorWindow->model().targetSlot, drawn);
+        QCOMPARE(operatorWindow->model().litSlot, drawn);
+        QVERIFY(operatorWindow->session().timerRunning(Control::Tmr1));
         // After the stop the spin ticked no more, and Tmr3 once, however late the event loop came round.
         QCOMPARE(recorder.ticksAfter(stop, Control::Tmr2), 0);
         QCOMPARE(recorder.ticksAfter(stop, Control::Tmr3), 1);
         QVERIFY2(recorder.mismatches.isEmpty(), qPrintable(recorder.mismatches.join(QLatin1Char('\n'))));
-        CHECK_MIRROR(*shell);
+        CHECK_MIRROR(*operatorWindow);
     }
 
     // Due times follow the layout's intervals from the moment of the operation that switched a timer on.
     void timersAreDueOneIntervalAfterSwitchOn()
     {
         using namespace std::chrono_literals;
-        auto shell = openWindow(Time::Manual);
-        QCOMPARE(shell->session().scheduler().due(Control::Tmr1), Moment(2ms));
-        advanceClock(*shell, 7300us);
-        QCOMPARE(shell->session().scheduler().due(Control::Tmr1), Moment(8ms));
-        openBoard(*shell);
-        clickControl(*shell, {Control::Cmdstart});
-        QCOMPARE(shell->session().scheduler().due(Control::Tmr2), Moment(9300us));
-        advanceClock(*shell, 2ms);
-        QCOMPARE(shell->model().hasLit, 1);
-        clickControl(*shell, {Control::Cmdstop});
-        QVERIFY(!shell->session().scheduler().due(Control::Tmr2));
-        QCOMPARE(shell->session().scheduler().due(Control::Tmr3), Moment(29300us));
-        CHECK_MIRROR(*shell);
+        auto operatorWindow = openWindow(Time::Manual);
+        QCOMPARE(operatorWindow->session().scheduler().due(Control::Tmr1), Moment(2ms));
+        advanceClock(*operatorWindow, 7300us);
+        QCOMPARE(operatorWindow->session().scheduler().due(Control::Tmr1), Moment(8ms));
+        openBoard(*operatorWindow);
+        clickControl(*operatorWindow, {Control::Cmdstart});
+        QCOMPARE(operatorWindow->session().scheduler().due(Control::Tmr2), Moment(9300us));
+        advanceClock(*operatorWindow, 2ms);
+        QCOMPARE(operatorWindow->model().hasLit, 1);
+        clickControl(*operatorWindow, {Control::Cmdstop});
+        QVERIFY(!operatorWindow->session().scheduler().due(Control::Tmr2));
+        QCOMPARE(operatorWindow->session().scheduler().due(Control::Tmr3), Moment(29300us));
+        CHECK_MIRROR(*operatorWindow);
     }
 
     // The name box appears Tmr3's interval after the stop, once: a second placement would put the prompt
@@ -315,29 +315,29 @@ private slots:
     void nameBoxAppearsOnceATmr3IntervalAfterTheStop()
     {
         using namespace std::chrono_literals;
-        auto shell = openWindow(Time::Manual);
-        openBoard(*shell);
-        pressAccessKey(*shell, Qt::Key_A);
-        advanceClock(*shell, 50ms);
-        pressAccessKey(*shell, Qt::Key_P);
-        const std::int16_t drawn = shell->model().litSlot;
-        QWidget* box = shell->widget({Control::Txtnimi});
-        QCOMPARE(shell->session().nextWakeup(), shell->session().now() + Moment(20ms));
-        advanceClock(*shell, 20ms - 1us);
+        auto operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        pressAccessKey(*operatorWindow, Qt::Key_A);
+        advanceClock(*operatorWindow, 50ms);
+        pressAccessKey(*operatorWindow, Qt::Key_P);
+        const std::int16_t drawn = operatorWindow->model().litSlot;
+        QWidget* box = operatorWindow->widget({Control::Txtnimi});
+        QCOMPARE(operatorWindow->session().nextWakeup(), operatorWindow->session().now() + Moment(20ms));
+        advanceClock(*operatorWindow, 20ms - 1us);
         QVERIFY(!box->isVisible());
-        CHECK_MIRROR(*shell);
-        advanceClock(*shell, 1us);
+        CHECK_MIRROR(*operatorWindow);
+        advanceClock(*operatorWindow, 1us);
         QVERIFY(box->isVisible());
-        QCOMPARE(box->geometry().top(), windowRect(shell->widget(Lblnimi(drawn))).top());
-        CHECK_MIRROR(*shell);
-        typeName(*shell, QStringLiteral("Kalle"));
-        advanceClock(*shell, 5s);
+        QCOMPARE(box->geometry().top(), windowRect(operatorWindow->widget(Lblnimi(drawn))).top());
+        CHECK_MIRROR(*operatorWindow);
+        typeName(*operatorWindow, QStringLiteral("Kalle"));
+        advanceClock(*operatorWindow, 5s);
         QCOMPARE(static_cast<QLineEdit*>(box)->text(), QStringLiteral("Kalle"));
-        QVERIFY(!shell->session().timerRunning(Control::Tmr3));
-        CHECK_MIRROR(*shell);
+        QVERIFY(!operatorWindow->session().timerRunning(Control::Tmr3));
+        CHECK_MIRROR(*operatorWindow);
     }
 
-    // Nothing moves in these phases, so the shell wakes only for the idle bound: once a second.
+    // Nothing moves in these phases, so the session wakes only for the idle bound: once a second.
     void restsWhileNothingMoves_data()
     {
         QTest::addColumn<int>("phase");
@@ -351,51 +351,51 @@ private slots:
     {
         using namespace std::chrono_literals;
         QFETCH(int, phase);
-        auto shell = openWindow(Time::Manual);
-        reach(*shell, Reach(phase));
-        QCOMPARE(shell->session().now(), Moment::zero());
-        QCOMPARE(shell->session().nextWakeup(), Moment(1s));
-        WindowModel expected = shell->model();
-        const long wakeups = shell->session().wakeups();
+        auto operatorWindow = openWindow(Time::Manual);
+        reach(*operatorWindow, Reach(phase));
+        QCOMPARE(operatorWindow->session().now(), Moment::zero());
+        QCOMPARE(operatorWindow->session().nextWakeup(), Moment(1s));
+        WindowModel expected = operatorWindow->model();
+        const long wakeups = operatorWindow->session().wakeups();
         // A late wakeup, though within what one catch-up delivers whole.
-        advanceClock(*shell, 4s);
-        QCOMPARE(shell->session().nextWakeup(), shell->session().now() + Moment(1s));
-        advanceClock(*shell, 1s);
-        QCOMPARE(shell->session().wakeups() - wakeups, 2);
+        advanceClock(*operatorWindow, 4s);
+        QCOMPARE(operatorWindow->session().nextWakeup(), operatorWindow->session().now() + Moment(1s));
+        advanceClock(*operatorWindow, 1s);
+        QCOMPARE(operatorWindow->session().wakeups() - wakeups, 2);
         // Yet every Tmr1 tick of those 5 seconds reached the logic, in order.
         for (int k = 0; k < 2500; ++k)
             tick(expected, Control::Tmr1);
-        QVERIFY(shell->model() == expected);
-        CHECK_MIRROR(*shell);
+        QVERIFY(operatorWindow->model() == expected);
+        CHECK_MIRROR(*operatorWindow);
     }
 
     void keyboardOnlyDraw()
     {
-        auto shell = openWindow(Time::Real);
-        pressAccessKey(*shell, Qt::Key_J);
-        QCOMPARE(phaseOf(shell->model()), Phase::Ready);
-        CHECK_MIRROR(*shell);
-        pressAccessKey(*shell, Qt::Key_A);
-        QCOMPARE(phaseOf(shell->model()), Phase::Spinning);
-        QVERIFY(waitUntil([&] { return shell->model().hasLit == 1; }));
-        pressAccessKey(*shell, Qt::Key_P);
-        QVERIFY(waitUntil([&] { return shell->widget({Control::Txtnimi})->isVisible(); }));
-        const int drawn = shell->model().targetSlot;
-        auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
+        auto operatorWindow = openWindow(Time::Real);
+        pressAccessKey(*operatorWindow, Qt::Key_J);
+        QCOMPARE(phaseOf(operatorWindow->model()), Phase::Ready);
+        CHECK_MIRROR(*operatorWindow);
+        pressAccessKey(*operatorWindow, Qt::Key_A);
+        QCOMPARE(phaseOf(operatorWindow->model()), Phase::Spinning);
+        QVERIFY(waitUntil([&] { return operatorWindow->model().hasLit == 1; }));
+        pressAccessKey(*operatorWindow, Qt::Key_P);
+        QVERIFY(waitUntil([&] { return operatorWindow->widget({Control::Txtnimi})->isVisible(); }));
+        const int drawn = operatorWindow->model().targetSlot;
+        auto* box = static_cast<QLineEdit*>(operatorWindow->widget({Control::Txtnimi}));
         QVERIFY(QApplication::focusWidget() != box);
         QVERIFY(!box->hasSelectedText());
-        CHECK_MIRROR(*shell);
+        CHECK_MIRROR(*operatorWindow);
 
         // Into the box with Tab (it is first in the tab order), which selects the prompt to be typed over.
-        pressKey(*shell, Qt::Key_Tab);
+        pressKey(*operatorWindow, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), box);
         QTest::keyClicks(box, QStringLiteral("Maija"));
-        QCOMPARE(shell->model().controls.txtnimiText(), std::string("Maija"));
-        pressAccessKey(*shell, Qt::Key_O);
-        QCOMPARE(label(*shell, Lblnimi(drawn))->text(), QStringLiteral("Maija"));
-        QCOMPARE(shell->model().reserved[drawn], 1);
-        QCOMPARE(phaseOf(shell->model()), Phase::Ready);
-        CHECK_MIRROR(*shell);
+        QCOMPARE(operatorWindow->model().controls.txtnimiText(), std::string("Maija"));
+        pressAccessKey(*operatorWindow, Qt::Key_O);
+        QCOMPARE(label(*operatorWindow, Lblnimi(drawn))->text(), QStringLiteral("Maija"));
+        QCOMPARE(operatorWindow->model().reserved[drawn], 1);
+        QCOMPARE(phaseOf(operatorWindow->model()), Phase::Ready);
+        CHECK_MIRROR(*operatorWindow);
     }
 
     void accessKeys_data()
@@ -431,16 +431,16 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, shift);
         QFETCH(ControlRef, clicks);
-        auto shell = openWindow(Time::Manual);
-        reach(*shell, Reach(phase));
-        CHECK_MIRROR(*shell);
-        WindowModel expected = shell->model();
+        auto operatorWindow = openWindow(Time::Manual);
+        reach(*operatorWindow, Reach(phase));
+        CHECK_MIRROR(*operatorWindow);
+        WindowModel expected = operatorWindow->model();
         if (clicks.control != Control::Tmr1)
             click(expected, clicks);
-        pressAccessKey(*shell, Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
+        pressAccessKey(*operatorWindow, Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
         QTest::qWait(250); // no second, late click may follow
-        QVERIFY(shell->model() == expected);
-        CHECK_MIRROR(*shell);
+        QVERIFY(operatorWindow->model() == expected);
+        CHECK_MIRROR(*operatorWindow);
     }
 
     // Alt+A and Alt+P 30 ms later: the stop is taken, because the first key clicked at once and Cmdstop
@@ -448,90 +448,90 @@ private slots:
     void accessKeysClickAtTheKeyPress()
     {
         using namespace std::chrono_literals;
-        auto shell = openWindow(Time::Manual);
-        pressKey(*shell, Qt::Key_J, Qt::AltModifier);
-        QCOMPARE(phaseOf(shell->model()), Phase::Ready);
-        pressKey(*shell, Qt::Key_A, Qt::AltModifier);
-        QCOMPARE(phaseOf(shell->model()), Phase::Spinning);
-        advanceClock(*shell, 1ms);
-        pressKey(*shell, Qt::Key_P, Qt::AltModifier);
-        QVERIFY(shell->session().timerRunning(Control::Tmr2));
-        QCOMPARE(shell->model().hasLit, 0);
-        advanceClock(*shell, 29ms);
-        pressKey(*shell, Qt::Key_P, Qt::AltModifier);
-        QVERIFY(!shell->session().timerRunning(Control::Tmr2));
-        QVERIFY(shell->session().timerRunning(Control::Tmr3));
-        QCOMPARE(QApplication::focusWidget(), shell->widget({Control::Cmdstop}));
-        CHECK_MIRROR(*shell);
+        auto operatorWindow = openWindow(Time::Manual);
+        pressKey(*operatorWindow, Qt::Key_J, Qt::AltModifier);
+        QCOMPARE(phaseOf(operatorWindow->model()), Phase::Ready);
+        pressKey(*operatorWindow, Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(phaseOf(operatorWindow->model()), Phase::Spinning);
+        advanceClock(*operatorWindow, 1ms);
+        pressKey(*operatorWindow, Qt::Key_P, Qt::AltModifier);
+        QVERIFY(operatorWindow->session().timerRunning(Control::Tmr2));
+        QCOMPARE(operatorWindow->model().hasLit, 0);
+        advanceClock(*operatorWindow, 29ms);
+        pressKey(*operatorWindow, Qt::Key_P, Qt::AltModifier);
+        QVERIFY(!operatorWindow->session().timerRunning(Control::Tmr2));
+        QVERIFY(operatorWindow->session().timerRunning(Control::Tmr3));
+        QCOMPARE(QApplication::focusWidget(), operatorWindow->widget({Control::Cmdstop}));
+        CHECK_MIRROR(*operatorWindow);
     }
 
     // The same with the real clock and the real event loop between the keys.
     void accessKeysInQuickSuccession()
     {
-        auto shell = openWindow(Time::Real);
-        openBoard(*shell);
-        pressKey(*shell, Qt::Key_A, Qt::AltModifier);
+        auto operatorWindow = openWindow(Time::Real);
+        openBoard(*operatorWindow);
+        pressKey(*operatorWindow, Qt::Key_A, Qt::AltModifier);
         QTest::qWait(30);
-        pressKey(*shell, Qt::Key_P, Qt::AltModifier);
-        QVERIFY(!shell->session().timerRunning(Control::Tmr2));
-        QVERIFY(waitUntil([&] { return shell->widget({Control::Txtnimi})->isVisible(); }));
-        CHECK_MIRROR(*shell);
+        pressKey(*operatorWindow, Qt::Key_P, Qt::AltModifier);
+        QVERIFY(!operatorWindow->session().timerRunning(Control::Tmr2));
+        QVERIFY(waitUntil([&] { return operatorWindow->widget({Control::Txtnimi})->isVisible(); }));
+        CHECK_MIRROR(*operatorWindow);
     }
 
-    // While spinning the shell wakes once per display frame and the toolkit paints once per wakeup: no
+    // While spinning the session wakes once per display frame and the toolkit paints once per wakeup: no
     // widget is painted twice within a frame, yet the highlight moves at nearly every frame.
     void spinRepaintsAtMostOncePerFrame()
     {
         using namespace std::chrono_literals;
-        auto shell = openWindow(Time::Manual);
-        clickControl(*shell, Cmdmaara(3));
-        openBoard(*shell);
-        clickControl(*shell, {Control::Cmdstart});
+        auto operatorWindow = openWindow(Time::Manual);
+        clickControl(*operatorWindow, Cmdmaara(3));
+        openBoard(*operatorWindow);
+        clickControl(*operatorWindow, {Control::Cmdstart});
         settle();
-        const Moment frame = shell->session().frameInterval();
+        const Moment frame = operatorWindow->session().frameInterval();
         QVERIFY(frame > 1ms && frame < 50ms);
-        PaintCounter paints(shell.get());
-        const Moment start = shell->session().now();
+        PaintCounter paints(operatorWindow.get());
+        const Moment start = operatorWindow->session().now();
         int frames = 0;
         int moved = 0;
-        while (shell->session().now() - start < 1s) {
-            const Moment next = shell->session().nextWakeup().value();
-            QVERIFY(next > shell->session().now() && next - shell->session().now() <= frame);
-            const std::int16_t litBefore = shell->model().litSlot;
+        while (operatorWindow->session().now() - start < 1s) {
+            const Moment next = operatorWindow->session().nextWakeup().value();
+            QVERIFY(next > operatorWindow->session().now() && next - operatorWindow->session().now() <= frame);
+            const std::int16_t litBefore = operatorWindow->model().litSlot;
             paints.reset();
-            advanceClock(*shell, next - shell->session().now());
+            advanceClock(*operatorWindow, next - operatorWindow->session().now());
             settle();
             ++frames;
             QVERIFY2(paints.most() <= 1, qPrintable(QStringLiteral("frame %1").arg(frames)));
-            if (shell->model().litSlot != litBefore) {
+            if (operatorWindow->model().litSlot != litBefore) {
                 ++moved;
-                QCOMPARE(paints.count(shell->widget(Lblnro(shell->model().litSlot))), 1);
+                QCOMPARE(paints.count(operatorWindow->widget(Lblnro(operatorWindow->model().litSlot))), 1);
             }
-            CHECK_MIRROR(*shell);
+            CHECK_MIRROR(*operatorWindow);
         }
         const auto framesPerSecond = static_cast<int>(Moment(1s) / frame);
         QVERIFY2(qAbs(frames - framesPerSecond) <= 1, qPrintable(QString::number(frames)));
         QVERIFY2(moved >= frames * 9 / 10, qPrintable(QString::number(moved)));
     }
 
-    // The same with the real clock: paints follow the shell's wakeups, and those come no more often than
+    // The same with the real clock: paints follow the session's wakeups, and those come no more often than
     // the frames.
     void spinWithTheRealClockPaintsNoMoreThanItWakes()
     {
-        auto shell = openWindow(Time::Real);
-        openBoard(*shell);
-        clickControl(*shell, {Control::Cmdstart});
+        auto operatorWindow = openWindow(Time::Real);
+        openBoard(*operatorWindow);
+        clickControl(*operatorWindow, {Control::Cmdstart});
         settle();
-        PaintCounter paints(shell.get());
-        const long wakeupsBefore = shell->session().wakeups();
-        const Moment start = shell->session().now();
+        PaintCounter paints(operatorWindow.get());
+        const long wakeupsBefore = operatorWindow->session().wakeups();
+        const Moment start = operatorWindow->session().now();
         QTest::qWait(300);
-        const long wakeups = shell->session().wakeups() - wakeupsBefore;
-        const auto framesPassed = (shell->session().now() - start) / shell->session().frameInterval();
+        const long wakeups = operatorWindow->session().wakeups() - wakeupsBefore;
+        const auto framesPassed = (operatorWindow->session().now() - start) / operatorWindow->session().frameInterval();
         QVERIFY2(wakeups <= framesPassed + 1, qPrintable(QStringLiteral("%1 wakeups, %2 frames").arg(wakeups).arg(framesPassed)));
         QVERIFY2(paints.most() <= wakeups + 1, qPrintable(QStringLiteral("%1 paints, %2 wakeups").arg(paints.most()).arg(wakeups)));
-        QVERIFY(shell->model().hasLit == 1);
-        CHECK_MIRROR(*shell);
+        QVERIFY(operatorWindow->model().hasLit == 1);
+        CHECK_MIRROR(*operatorWindow);
     }
 
     void focusedButtonClicks_data()
@@ -545,28 +545,28 @@ private slots:
     void focusedButtonClicks()
     {
         QFETCH(int, key);
-        auto shell = openWindow(Time::Manual);
-        shell->widget({Control::Cmdmore})->setFocus();
-        pressKey(*shell, Qt::Key(key));
-        QCOMPARE(shell->model().playerCount, 26);
-        CHECK_MIRROR(*shell);
+        auto operatorWindow = openWindow(Time::Manual);
+        operatorWindow->widget({Control::Cmdmore})->setFocus();
+        pressKey(*operatorWindow, Qt::Key(key));
+        QCOMPARE(operatorWindow->model().playerCount, 26);
+        CHECK_MIRROR(*operatorWindow);
         // Only the focused button answers Enter (Qt marks it default while it has the focus).
-        for (auto* b : shell->findChildren<QPushButton*>())
+        for (auto* b : operatorWindow->findChildren<QPushButton*>())
             QVERIFY2(!b->isDefault() || b->hasFocus(), qPrintable(b->objectName()));
     }
 
     void tabSkipsHiddenControls()
     {
-        auto shell = openWindow(Time::Manual);
+        auto operatorWindow = openWindow(Time::Manual);
         const QStringList forward = {"Cmdmore", "Cmdcont", "Cmdmaara(0)", "Cmdmaara(1)", "Cmdmaara(2)",
                                      "Cmdmaara(3)", "Cmdless", "Cmdmore"};
         for (const QString& name : forward) {
-            pressKey(*shell, Qt::Key_Tab);
+            pressKey(*operatorWindow, Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), name);
         }
-        pressKey(*shell, Qt::Key_Backtab, Qt::ShiftModifier);
+        pressKey(*operatorWindow, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Cmdless"));
-        pressKey(*shell, Qt::Key_Backtab, Qt::ShiftModifier);
+        pressKey(*operatorWindow, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Cmdmaara(3)"));
     }
 
@@ -593,16 +593,16 @@ private slots:
     {
         QFETCH(int, phase);
         QFETCH(ControlRef, target);
-        auto shell = openWindow(Time::Manual);
-        reach(*shell, Reach(phase));
-        const WindowModel before = shell->model();
+        auto operatorWindow = openWindow(Time::Manual);
+        reach(*operatorWindow, Reach(phase));
+        const WindowModel before = operatorWindow->model();
         // A placed name box may cover a name label; aim at the label itself even then.
-        QWidget* w = shell->widget(target);
+        QWidget* w = operatorWindow->widget(target);
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-        clickControl(*shell, target);
-        QTest::mouseDClick(shell->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(shell.get(), w->rect().center()));
-        QVERIFY(shell->model() == before);
-        CHECK_MIRROR(*shell);
+        clickControl(*operatorWindow, target);
+        QTest::mouseDClick(operatorWindow->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(operatorWindow.get(), w->rect().center()));
+        QVERIFY(operatorWindow->model() == before);
+        CHECK_MIRROR(*operatorWindow);
     }
 
     void clicksThatReachTheirOperation_data()
@@ -618,75 +618,75 @@ private slots:
     void clicksThatReachTheirOperation()
     {
         QFETCH(ControlRef, target);
-        auto shell = openWindow(Time::Manual);
-        openBoard(*shell);
-        WindowModel expected = shell->model();
+        auto operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        WindowModel expected = operatorWindow->model();
         click(expected, target);
-        clickControl(*shell, target);
-        QVERIFY(shell->model() == expected);
-        CHECK_MIRROR(*shell);
+        clickControl(*operatorWindow, target);
+        QVERIFY(operatorWindow->model() == expected);
+        CHECK_MIRROR(*operatorWindow);
     }
 
     void doubleClickOnASlotIsOneClick()
     {
-        auto shell = openWindow(Time::Manual);
-        openBoard(*shell);
-        WindowModel expected = shell->model();
+        auto operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        WindowModel expected = operatorWindow->model();
         click(expected, Lblnro(5));
-        QWidget* w = shell->widget(Lblnro(5));
-        QTest::mouseDClick(shell->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(shell.get(), w->rect().center()));
-        QVERIFY(shell->model() == expected);
-        CHECK_MIRROR(*shell);
+        QWidget* w = operatorWindow->widget(Lblnro(5));
+        QTest::mouseDClick(operatorWindow->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(operatorWindow.get(), w->rect().center()));
+        QVERIFY(operatorWindow->model() == expected);
+        CHECK_MIRROR(*operatorWindow);
     }
 
     void tmr1TickTouchesNoWidget()
     {
-        auto shell = openWindow(Time::Manual);
-        openBoard(*shell);
+        auto operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
         settle();
-        PaintCounter paints(shell.get());
-        const BatchRecorder handed(shell->session());
-        const WindowModel before = shell->model();
+        PaintCounter paints(operatorWindow.get());
+        const BatchRecorder handed(operatorWindow->session());
+        const WindowModel before = operatorWindow->model();
         for (int k = 0; k < 200; ++k)
-            shell->session().tick(Control::Tmr1);
+            operatorWindow->session().tick(Control::Tmr1);
         settle();
         QCOMPARE(paints.total(), 0);
         // Nothing handed to any view.
         QVERIFY(handed.batches.empty());
-        QVERIFY(!(shell->model().random == before.random));
-        CHECK_MIRROR(*shell);
+        QVERIFY(!(operatorWindow->model().random == before.random));
+        CHECK_MIRROR(*operatorWindow);
     }
 
     void spinTickRepaintsAtMostFourSlotLabels()
     {
-        auto shell = openWindow(Time::Manual);
-        clickControl(*shell, Cmdmaara(3));
-        openBoard(*shell);
-        clickControl(*shell, {Control::Cmdstart});
+        auto operatorWindow = openWindow(Time::Manual);
+        clickControl(*operatorWindow, Cmdmaara(3));
+        openBoard(*operatorWindow);
+        clickControl(*operatorWindow, {Control::Cmdstart});
         settle();
-        PaintCounter paints(shell.get());
+        PaintCounter paints(operatorWindow.get());
         for (int k = 0; k < 100; ++k) {
             paints.reset();
-            shell->session().tick(Control::Tmr2);
+            operatorWindow->session().tick(Control::Tmr2);
             settle();
             int slotLabelsPainted = 0;
             QRegion repainted;
             for (int i = 0; i < slotCount; ++i)
                 for (ControlRef r : {Lblnro(i), Lblnimi(i)})
-                    if (paints.count(shell->widget(r)) > 0) {
+                    if (paints.count(operatorWindow->widget(r)) > 0) {
                         ++slotLabelsPainted;
-                        repainted += shell->widget(r)->geometry();
+                        repainted += operatorWindow->widget(r)->geometry();
                     }
             QVERIFY2(slotLabelsPainted <= 4, qPrintable(QStringLiteral("%1 slot labels repainted").arg(slotLabelsPainted)));
             // A grid line is repainted only where it crosses a recoloured label, never for the whole board.
             for (std::int16_t k = 0; k < arraySize(Control::Line1); ++k) {
-                QWidget* line = shell->widget({Control::Line1, k});
+                QWidget* line = operatorWindow->widget({Control::Line1, k});
                 if (paints.count(line) > 0)
                     QVERIFY2(repainted.intersects(line->geometry()), qPrintable(line->objectName()));
             }
             for (Control c : {Control::Lblots, Control::Lblver, Control::Lblalusta})
-                QCOMPARE(paints.count(shell->widget({c})), 0);
-            CHECK_MIRROR(*shell);
+                QCOMPARE(paints.count(operatorWindow->widget({c})), 0);
+            CHECK_MIRROR(*operatorWindow);
         }
     }
 
@@ -706,9 +706,9 @@ private slots:
         QFETCH(int, phase);
         QFETCH(ControlRef, target);
         QFETCH(QColor, back);
-        auto shell = openWindow(Time::Manual);
-        reach(*shell, Reach(phase));
-        QWidget* w = shell->widget(target);
+        auto operatorWindow = openWindow(Time::Manual);
+        reach(*operatorWindow, Reach(phase));
+        QWidget* w = operatorWindow->widget(target);
         QVERIFY(!w->isEnabled());
         const QImage image = w->grab().toImage();
         QCOMPARE(image.pixelColor(image.width() - 2, image.height() - 2), back);
@@ -719,7 +719,7 @@ private slots:
     }
 
     // The window's pixels on screen equal a full repaint of it after every click and spin frame of a draw:
-    // each change is repainted where it shows, however the shell batches the repaints of the slot labels.
+    // each change is repainted where it shows, however the operator's window batches the repaints of the slot labels.
     void theScreenShowsEveryChange_data()
     {
         QTest::addColumn<int>("players");
@@ -735,18 +735,18 @@ private slots:
             QSKIP("reads the backing store through the offscreen platform's screen grab");
         QFETCH(int, players);
         QFETCH(double, zoom);
-        auto shell = openWindow(Time::Manual);
-        shell->view().setZoom(zoom);
-        while (shell->model().playerCount < players)
-            clickControl(*shell, {Control::Cmdmore});
-        while (shell->model().playerCount > players)
-            clickControl(*shell, {Control::Cmdless});
+        auto operatorWindow = openWindow(Time::Manual);
+        operatorWindow->zoomControls().setZoom(zoom);
+        while (operatorWindow->model().playerCount < players)
+            clickControl(*operatorWindow, {Control::Cmdmore});
+        while (operatorWindow->model().playerCount > players)
+            clickControl(*operatorWindow, {Control::Cmdless});
         // Empty when the screen shows the window as a full repaint draws it, else where it differs.
-        auto staleArea = [&shell] {
+        auto staleArea = [&operatorWindow] {
             settle();
             const QImage shown =
-                shell->screen()->grabWindow(shell->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-            const QImage whole = shell->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                operatorWindow->screen()->grabWindow(operatorWindow->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage whole = operatorWindow->grab().toImage().convertToFormat(QImage::Format_RGB32);
             QRect stale;
             if (shown == whole)
                 return stale;
@@ -766,15 +766,15 @@ private slots:
                                                      .arg(stale.width())
                                                      .arg(stale.height())));
         };
-        auto click = [&](const char* step, ControlRef r) { after(step, [&] { clickControl(*shell, r); }); };
+        auto click = [&](const char* step, ControlRef r) { after(step, [&] { clickControl(*operatorWindow, r); }); };
         click("open board", {Control::Cmdcont});
         for (int round = 0; round < 2 && !QTest::currentTestFailed(); ++round) {
             click("Start", {Control::Cmdstart});
             for (int frame = 0; frame < 3; ++frame)
-                after("a spin frame", [&] { advanceClock(*shell, shell->session().frameInterval()); });
+                after("a spin frame", [&] { advanceClock(*operatorWindow, operatorWindow->session().frameInterval()); });
             click("Stop", {Control::Cmdstop});
-            after("the name box opening", [&] { shell->session().tick(Control::Tmr3); });
-            const int drawn = shell->model().targetSlot;
+            after("the name box opening", [&] { operatorWindow->session().tick(Control::Tmr3); });
+            const int drawn = operatorWindow->model().targetSlot;
             click("commit", {Control::Cmdok});
             click("taken slot", Lblnro(drawn));
             click("take back", {Control::Cmdyes2});
@@ -782,7 +782,7 @@ private slots:
             click("decline", {Control::Cmdno});
         }
         click("restart", {Control::Lblalusta});
-        CHECK_MIRROR(*shell);
+        CHECK_MIRROR(*operatorWindow);
     }
 
     void colouredControlsShowTheirColours_data()
@@ -800,8 +800,8 @@ private slots:
     {
         QFETCH(ControlRef, target);
         QFETCH(QColor, colour);
-        auto shell = openWindow(Time::Manual);
-        QWidget* w = shell->widget(target);
+        auto operatorWindow = openWindow(Time::Manual);
+        QWidget* w = operatorWindow->widget(target);
         const QImage image = w->grab().toImage();
         const QColor middle = image.pixelColor(image.width() / 2, image.height() - 3);
         if (qobject_cast<QPushButton*>(w)) {
@@ -817,51 +817,51 @@ private slots:
 
     void showingTheNameBoxLeavesFocusAndText()
     {
-        auto shell = openWindow(Time::Manual);
-        clickControl(*shell, Cmdmaara(1));
-        openBoard(*shell);
-        clickControl(*shell, Lblnro(30));
-        pressAccessKey(*shell, Qt::Key_K);
+        auto operatorWindow = openWindow(Time::Manual);
+        clickControl(*operatorWindow, Cmdmaara(1));
+        openBoard(*operatorWindow);
+        clickControl(*operatorWindow, Lblnro(30));
+        pressAccessKey(*operatorWindow, Qt::Key_K);
         QWidget* focusBefore = QApplication::focusWidget();
-        shell->session().tick(Control::Tmr3);
-        auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
+        operatorWindow->session().tick(Control::Tmr3);
+        auto* box = static_cast<QLineEdit*>(operatorWindow->widget({Control::Txtnimi}));
         QVERIFY(box->isVisible());
         QCOMPARE(QApplication::focusWidget(), focusBefore);
         QVERIFY(!box->hasFocus());
         QVERIFY(!box->hasSelectedText());
         QCOMPARE(box->text(), QStringLiteral("Syötä nimi ja klikkaa ok"));
         QCOMPARE(box->pos(), QPoint(320, 128));
-        QCOMPARE(shell->widget({Control::Cmdok})->pos(), QPoint(qRound(8060 / 15.0), 128));
-        CHECK_MIRROR(*shell);
+        QCOMPARE(operatorWindow->widget({Control::Cmdok})->pos(), QPoint(qRound(8060 / 15.0), 128));
+        CHECK_MIRROR(*operatorWindow);
     }
 
     void typingChangesOnlyTheBoxUntilCmdok()
     {
-        auto shell = openWindow(Time::Manual);
-        openBoard(*shell);
-        clickControl(*shell, Lblnro(2));
-        clickControl(*shell, {Control::Cmdyes});
-        shell->session().tick(Control::Tmr3);
-        const WindowModel before = shell->model();
-        typeName(*shell, QStringLiteral("Pekka"));
-        QCOMPARE(shell->model().controls.txtnimiText(), std::string("Pekka"));
+        auto operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        clickControl(*operatorWindow, Lblnro(2));
+        clickControl(*operatorWindow, {Control::Cmdyes});
+        operatorWindow->session().tick(Control::Tmr3);
+        const WindowModel before = operatorWindow->model();
+        typeName(*operatorWindow, QStringLiteral("Pekka"));
+        QCOMPARE(operatorWindow->model().controls.txtnimiText(), std::string("Pekka"));
         for (int i = 0; i < slotCount; ++i)
-            QCOMPARE(shell->model().controls.caption(Lblnimi(i)), before.controls.caption(Lblnimi(i)));
-        QVERIFY(shell->model().controls.changes().empty());
+            QCOMPARE(operatorWindow->model().controls.caption(Lblnimi(i)), before.controls.caption(Lblnimi(i)));
+        QVERIFY(operatorWindow->model().controls.changes().empty());
         // No button is the window's default: Enter in the box clicks nothing.
-        const WindowModel typed = shell->model();
-        pressKey(*shell, Qt::Key_Return);
-        QVERIFY(shell->model() == typed);
-        clickControl(*shell, {Control::Cmdok});
-        QCOMPARE(label(*shell, Lblnimi(2))->text(), QStringLiteral("Pekka"));
-        CHECK_MIRROR(*shell);
+        const WindowModel typed = operatorWindow->model();
+        pressKey(*operatorWindow, Qt::Key_Return);
+        QVERIFY(operatorWindow->model() == typed);
+        clickControl(*operatorWindow, {Control::Cmdok});
+        QCOMPARE(label(*operatorWindow, Lblnimi(2))->text(), QStringLiteral("Pekka"));
+        CHECK_MIRROR(*operatorWindow);
         // The next placement shows the prompt again, and that is not taken for typing.
-        clickControl(*shell, Lblnro(4));
-        clickControl(*shell, {Control::Cmdyes});
-        shell->session().tick(Control::Tmr3);
-        QCOMPARE(static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}))->text(),
+        clickControl(*operatorWindow, Lblnro(4));
+        clickControl(*operatorWindow, {Control::Cmdyes});
+        operatorWindow->session().tick(Control::Tmr3);
+        QCOMPARE(static_cast<QLineEdit*>(operatorWindow->widget({Control::Txtnimi}))->text(),
                  QStringLiteral("Syötä nimi ja klikkaa ok"));
-        CHECK_MIRROR(*shell);
+        CHECK_MIRROR(*operatorWindow);
     }
 
     void namesAppearExactlyAsTyped_data()
@@ -881,8 +881,8 @@ private slots:
     void namesAppearExactlyAsTyped()
     {
         QFETCH(QString, name);
-        auto shell = openWindow(Time::Manual);
-        QLineEdit* box = nameBoxByHand(*shell, 6);
+        auto operatorWindow = openWindow(Time::Manual);
+        QLineEdit* box = nameBoxByHand(*operatorWindow, 6);
         // As an input method delivers text: any Unicode, in one edit.
         QInputMethodEvent commit;
         commit.setCommitString(name);
@@ -890,10 +890,10 @@ private slots:
         if (name.isEmpty())
             box->del();
         QCOMPARE(box->text(), name);
-        QCOMPARE(QString::fromStdString(shell->model().controls.txtnimiText()), name);
-        clickControl(*shell, {Control::Cmdok});
-        QCOMPARE(QString::fromStdString(shell->model().controls.caption(Lblnimi(6))), name);
-        QLabel* slot = label(*shell, Lblnimi(6));
+        QCOMPARE(QString::fromStdString(operatorWindow->model().controls.txtnimiText()), name);
+        clickControl(*operatorWindow, {Control::Cmdok});
+        QCOMPARE(QString::fromStdString(operatorWindow->model().controls.caption(Lblnimi(6))), name);
+        QLabel* slot = label(*operatorWindow, Lblnimi(6));
         QCOMPARE(slot->text(), name);
         QCOMPARE(slot->textFormat(), Qt::PlainText);
         QVERIFY(!slot->hasScaledContents());
@@ -904,7 +904,7 @@ private slots:
             QVERIFY2(qAbs(slot->sizeHint().width() - literal) <= 2,
                      qPrintable(QStringLiteral("hint %1, literal %2").arg(slot->sizeHint().width()).arg(literal)));
         }
-        CHECK_MIRROR(*shell);
+        CHECK_MIRROR(*operatorWindow);
     }
 
     void longNamesKeepEveryPixel_data()
@@ -935,14 +935,14 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, cut);
-        auto shell = openWindow(Time::Manual);
-        QLineEdit* box = nameBoxByHand(*shell, 6);
+        auto operatorWindow = openWindow(Time::Manual);
+        QLineEdit* box = nameBoxByHand(*operatorWindow, 6);
         box->insert(name);
         QCOMPARE(box->text(), name);
-        clickControl(*shell, {Control::Cmdok});
-        QCOMPARE(QString::fromStdString(shell->model().controls.caption(Lblnimi(6))), name);
-        CHECK_MIRROR(*shell);
-        QLabel* slot = label(*shell, Lblnimi(6));
+        clickControl(*operatorWindow, {Control::Cmdok});
+        QCOMPARE(QString::fromStdString(operatorWindow->model().controls.caption(Lblnimi(6))), name);
+        CHECK_MIRROR(*operatorWindow);
+        QLabel* slot = label(*operatorWindow, Lblnimi(6));
         QVERIFY(name.startsWith(slot->text()));
         if (cut == 1)
             QVERIFY2(slot->text().size() < 2'000, qPrintable(QString::number(slot->text().size())));
@@ -955,12 +955,12 @@ private slots:
 
     void everyFixedCaptionFitsItsControl()
     {
-        auto shell = openWindow(Time::Manual);
+        auto operatorWindow = openWindow(Time::Manual);
         for (const layout::ControlDesign& d : layout::controlDesigns()) {
             if (d.kind != layout::ControlKind::Label && d.kind != layout::ControlKind::PushButton &&
                 d.kind != layout::ControlKind::TextBox)
                 continue;
-            QWidget* w = shell->widget(d.ref);
+            QWidget* w = operatorWindow->widget(d.ref);
             const QFont font = w->font();
             QCOMPARE(font.pointSizeF(), d.font.points);
             QCOMPARE(int(font.weight()), d.font.weight);
@@ -997,23 +997,23 @@ private slots:
     void closingEndsAtOnce()
     {
         QFETCH(int, phase);
-        auto shell = openWindow(Time::Real);
-        openBoard(*shell);
+        auto operatorWindow = openWindow(Time::Real);
+        openBoard(*operatorWindow);
         if (Reach(phase) == Reach::Spinning) {
-            clickControl(*shell, {Control::Cmdstart});
+            clickControl(*operatorWindow, {Control::Cmdstart});
         } else if (Reach(phase) == Reach::Placing) {
-            clickControl(*shell, Lblnro(1));
-            clickControl(*shell, {Control::Cmdyes});
-            QVERIFY(waitUntil([&] { return shell->widget({Control::Txtnimi})->isVisible(); }));
-            typeName(*shell, QStringLiteral("kesken"));
+            clickControl(*operatorWindow, Lblnro(1));
+            clickControl(*operatorWindow, {Control::Cmdyes});
+            QVERIFY(waitUntil([&] { return operatorWindow->widget({Control::Txtnimi})->isVisible(); }));
+            typeName(*operatorWindow, QStringLiteral("kesken"));
         } else {
-            giveByHand(*shell, 1, QStringLiteral("x"));
-            clickControl(*shell, Lblnro(1));
-            QCOMPARE(phaseOf(shell->model()), Phase::AskRemove);
+            giveByHand(*operatorWindow, 1, QStringLiteral("x"));
+            clickControl(*operatorWindow, Lblnro(1));
+            QCOMPARE(phaseOf(operatorWindow->model()), Phase::AskRemove);
         }
         // The program's event loop ends when the window closes, with nothing asked.
         bool stuck = false;
-        QTimer::singleShot(0, shell.get(), [&shell] { shell->close(); });
+        QTimer::singleShot(0, operatorWindow.get(), [&operatorWindow] { operatorWindow->close(); });
         QTimer guard;
         guard.setSingleShot(true);
         connect(&guard, &QTimer::timeout, qApp, [&stuck] {
@@ -1023,13 +1023,13 @@ private slots:
         guard.start(20000);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!stuck);
-        QVERIFY(!shell->isVisible());
-        QVERIFY(!shell->session().nextWakeup());
-        const WindowModel atClose = shell->model();
+        QVERIFY(!operatorWindow->isVisible());
+        QVERIFY(!operatorWindow->session().nextWakeup());
+        const WindowModel atClose = operatorWindow->model();
         QTest::qWait(50);
-        QVERIFY(shell->model() == atClose);
+        QVERIFY(operatorWindow->model() == atClose);
     }
 };
 
 TAPSOLA_TEST_MAIN(ShellTest)
-#include "shell_test.moc"
+#include "operator_window_test.moc"

@@ -12,7 +12,7 @@
 // Times are wall clock (the event and every event it posts, paint included), so run it on a quiet
 // machine; medians and 99th percentiles over the rounds. Nothing here is asserted.
 //
-// Usage: tapsola_shell_bench [ROUNDS] [LONGEST_NAME]   (defaults 200 and 1000000; Qt's offscreen platform
+// Usage: tapsola_operator_window_bench [ROUNDS] [LONGEST_NAME]   (defaults 200 and 1000000; Qt's offscreen platform
 // unless QT_QPA_PLATFORM says otherwise)
 
 #include "clock.h"
@@ -78,11 +78,11 @@ double timed(const std::function<void()>& action)
     return ms;
 }
 
-void clickControl(OperatorWindow& shell, ControlRef r)
+void clickControl(OperatorWindow& operatorWindow, ControlRef r)
 {
-    QWidget* w = shell.widget(r);
-    const QPoint p = w->mapTo(&shell, w->rect().center());
-    QTest::mouseClick(shell.windowHandle(), Qt::LeftButton, Qt::NoModifier, p);
+    QWidget* w = operatorWindow.widget(r);
+    const QPoint p = w->mapTo(&operatorWindow, w->rect().center());
+    QTest::mouseClick(operatorWindow.windowHandle(), Qt::LeftButton, Qt::NoModifier, p);
 }
 
 struct Figures {
@@ -120,17 +120,17 @@ struct BenchProgram {
 std::unique_ptr<BenchProgram> openShell(int players)
 {
     auto bench = std::make_unique<BenchProgram>();
-    OperatorWindow* shell = &bench->program.operatorWindow();
-    shell->showCentred();
-    if (!QTest::qWaitForWindowExposed(shell))
+    OperatorWindow* operatorWindow = &bench->program.operatorWindow();
+    operatorWindow->showCentred();
+    if (!QTest::qWaitForWindowExposed(operatorWindow))
         std::fprintf(stderr, "window not exposed\n");
-    shell->activateWindow();
+    operatorWindow->activateWindow();
     settle();
     if (players == 100)
-        clickControl(*shell, Cmdmaara(3));
-    while (shell->model().playerCount > players)
-        clickControl(*shell, {Control::Cmdless});
-    clickControl(*shell, {Control::Cmdcont});
+        clickControl(*operatorWindow, Cmdmaara(3));
+    while (operatorWindow->model().playerCount > players)
+        clickControl(*operatorWindow, {Control::Cmdless});
+    clickControl(*operatorWindow, {Control::Cmdcont});
     settle();
     return bench;
 }
@@ -139,19 +139,19 @@ Samples measureClicks(int players, int rounds)
 {
     Samples s;
     const std::unique_ptr<BenchProgram> bench = openShell(players);
-    OperatorWindow* shell = &bench->program.operatorWindow();
+    OperatorWindow* operatorWindow = &bench->program.operatorWindow();
     auto record = [&](const std::string& name, double ms) {
         s[name].push_back(ms);
         mostRepaints[name] = std::max(mostRepaints[name], lastRepaints);
     };
-    auto click = [&](const std::string& name, ControlRef r) { record(name, timed([&] { clickControl(*shell, r); })); };
+    auto click = [&](const std::string& name, ControlRef r) { record(name, timed([&] { clickControl(*operatorWindow, r); })); };
     for (int round = 0; round < rounds; ++round) {
         click("Start (Cmdstart)", {Control::Cmdstart});
-        shell->session().tick(Control::Tmr2);
+        operatorWindow->session().tick(Control::Tmr2);
         settle();
         click("Stop (Cmdstop)", {Control::Cmdstop});
-        record("name box opens (Tmr3 tick)", timed([&] { shell->session().tick(Control::Tmr3); }));
-        const int drawn = shell->model().targetSlot;
+        record("name box opens (Tmr3 tick)", timed([&] { operatorWindow->session().tick(Control::Tmr3); }));
+        const int drawn = operatorWindow->model().targetSlot;
         click("commit (Cmdok)", {Control::Cmdok});
         click("taken slot (Lblnro)", Lblnro(drawn));
         click("take back (Cmdyes2)", {Control::Cmdyes2});
@@ -159,15 +159,15 @@ Samples measureClicks(int players, int rounds)
         click("decline (Cmdno)", {Control::Cmdno});
         click("free slot (Lblnro)", Lblnro(drawn));
         click("give by hand (Cmdyes)", {Control::Cmdyes});
-        shell->session().tick(Control::Tmr3);
-        clickControl(*shell, {Control::Cmdok});
+        operatorWindow->session().tick(Control::Tmr3);
+        clickControl(*operatorWindow, {Control::Cmdok});
         click("restart (Lblalusta)", {Control::Lblalusta});
         if (players == 100)
-            clickControl(*shell, Cmdmaara(3));
+            clickControl(*operatorWindow, Cmdmaara(3));
         click("open board (Cmdcont)", {Control::Cmdcont});
     }
-    if (shell->model().playerCount != players)
-        std::fprintf(stderr, "the rounds ended with %d players, not %d\n", shell->model().playerCount, players);
+    if (operatorWindow->model().playerCount != players)
+        std::fprintf(stderr, "the rounds ended with %d players, not %d\n", operatorWindow->model().playerCount, players);
     return s;
 }
 
@@ -192,16 +192,16 @@ void printClicks(int rounds)
 Figures spinFrame(double zoom, int frames)
 {
     const std::unique_ptr<BenchProgram> bench = openShell(25);
-    OperatorWindow* shell = &bench->program.operatorWindow();
+    OperatorWindow* operatorWindow = &bench->program.operatorWindow();
     if (zoom == 0)
-        shell->view().setFullScreen(true);
+        operatorWindow->zoomControls().setFullScreen(true);
     else
-        shell->view().setZoom(zoom);
-    clickControl(*shell, {Control::Cmdstart});
+        operatorWindow->zoomControls().setZoom(zoom);
+    clickControl(*operatorWindow, {Control::Cmdstart});
     settle();
     std::vector<double> times;
     for (int k = 0; k < frames; ++k)
-        times.push_back(timed([&] { bench->clock->advance(shell->session().frameInterval()); }));
+        times.push_back(timed([&] { bench->clock->advance(operatorWindow->session().frameInterval()); }));
     return figures(times);
 }
 
@@ -233,26 +233,26 @@ void printLongName(int length, int keys)
 {
     const QString name = longName(length);
     const std::unique_ptr<BenchProgram> bench = openShell(25);
-    OperatorWindow* shell = &bench->program.operatorWindow();
-    clickControl(*shell, {Control::Cmdstart});
-    shell->session().tick(Control::Tmr2);
-    clickControl(*shell, {Control::Cmdstop});
-    shell->session().tick(Control::Tmr3);
+    OperatorWindow* operatorWindow = &bench->program.operatorWindow();
+    clickControl(*operatorWindow, {Control::Cmdstart});
+    operatorWindow->session().tick(Control::Tmr2);
+    clickControl(*operatorWindow, {Control::Cmdstop});
+    operatorWindow->session().tick(Control::Tmr3);
     settle();
-    auto* box = static_cast<QLineEdit*>(shell->widget({Control::Txtnimi}));
-    clickControl(*shell, {Control::Txtnimi});
+    auto* box = static_cast<QLineEdit*>(operatorWindow->widget({Control::Txtnimi}));
+    clickControl(*operatorWindow, {Control::Txtnimi});
     box->selectAll();
     const double paste = timed([&] { box->insert(name); });
     std::vector<double> keyTimes;
     for (int k = 0; k < keys; ++k)
         keyTimes.push_back(timed([&] { QTest::keyClick(box, Qt::Key_X); }));
-    const double commit = timed([&] { clickControl(*shell, {Control::Cmdok}); });
-    const double start = timed([&] { clickControl(*shell, {Control::Cmdstart}); });
-    shell->session().tick(Control::Tmr2);
-    const double stop = timed([&] { clickControl(*shell, {Control::Cmdstop}); });
-    shell->session().tick(Control::Tmr3);
-    const double commitNext = timed([&] { clickControl(*shell, {Control::Cmdok}); });
-    const double restart = timed([&] { clickControl(*shell, {Control::Lblalusta}); });
+    const double commit = timed([&] { clickControl(*operatorWindow, {Control::Cmdok}); });
+    const double start = timed([&] { clickControl(*operatorWindow, {Control::Cmdstart}); });
+    operatorWindow->session().tick(Control::Tmr2);
+    const double stop = timed([&] { clickControl(*operatorWindow, {Control::Cmdstop}); });
+    operatorWindow->session().tick(Control::Tmr3);
+    const double commitNext = timed([&] { clickControl(*operatorWindow, {Control::Cmdok}); });
+    const double restart = timed([&] { clickControl(*operatorWindow, {Control::Lblalusta}); });
 
     // The same keys in a bare line edit of the same size and font with the same text.
     QLineEdit bare;

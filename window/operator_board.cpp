@@ -1,4 +1,4 @@
-#include "board_view.h"
+#include "operator_board.h"
 
 #include "qt_design.h"
 #include "shown_text.h"
@@ -8,13 +8,13 @@ namespace tapsola {
 
 using layout::ControlDesign;
 
-BoardView::BoardView(QWidget& parent, std::function<void(ControlRef)> onClick)
+OperatorBoard::OperatorBoard(QWidget& parent, std::function<void(ControlRef)> onClick)
     : panel_(new QWidget(&parent)), onClick_(std::move(onClick))
 {
     panel_->setObjectName(QStringLiteral("board"));
 }
 
-void BoardView::build()
+void OperatorBoard::build()
 {
     const QPalette palette = qt::slotPalette();
     for (const ControlDesign& d : layout::controlDesigns()) {
@@ -60,7 +60,7 @@ void BoardView::build()
     }
 }
 
-QWidget* BoardView::widget(ControlRef r) const
+QWidget* OperatorBoard::widget(ControlRef r) const
 {
     const auto i = static_cast<std::size_t>(r.index);
     switch (r.control) {
@@ -71,7 +71,7 @@ QWidget* BoardView::widget(ControlRef r) const
     }
 }
 
-std::optional<ControlRef> BoardView::controlOf(const QWidget* w) const
+std::optional<ControlRef> OperatorBoard::controlOf(const QWidget* w) const
 {
     if (w == nullptr || w->parentWidget() != panel_)
         return std::nullopt;
@@ -87,7 +87,7 @@ std::optional<ControlRef> BoardView::controlOf(const QWidget* w) const
     return std::nullopt;
 }
 
-void BoardView::place(const Placement& p, const WindowModel& m)
+void OperatorBoard::place(const Placement& p, const WindowModel& m)
 {
     QRect boardRect;
     for (const ControlDesign& d : layout::controlDesigns())
@@ -111,7 +111,7 @@ void BoardView::place(const Placement& p, const WindowModel& m)
             showCaption(Lblnimi(i), m);
 }
 
-void BoardView::showCaption(ControlRef r, const WindowModel& m)
+void OperatorBoard::showCaption(ControlRef r, const WindowModel& m)
 {
     // Only what can be seen of a name is laid out and painted: a pasted name of a million characters then
     // costs nothing more after its commit. The model keeps the whole name.
@@ -119,21 +119,21 @@ void BoardView::showCaption(ControlRef r, const WindowModel& m)
     label->setText(shownText(*label, QString::fromStdString(m.controls.caption(r))));
 }
 
-void BoardView::beginShows(int shows)
+void OperatorBoard::beginShows(int shows)
 {
     hiddenForShows_ = shows >= manyShows && panel_->isVisible();
     if (hiddenForShows_)
         panel_->hide();
 }
 
-void BoardView::endShows()
+void OperatorBoard::endShows()
 {
     if (hiddenForShows_)
         panel_->show();
     hiddenForShows_ = false;
 }
 
-void BoardView::apply(const Change& change, const WindowModel& m)
+void OperatorBoard::apply(const Change& change, const WindowModel& m)
 {
     const ControlRef r = change.ref;
     const Controls& c = m.controls;
@@ -153,7 +153,7 @@ void BoardView::apply(const Change& change, const WindowModel& m)
     }
 }
 
-void BoardView::showColours()
+void OperatorBoard::showColours()
 {
     for (SlotLabel* label : coloursToShow_)
         label->showBack();

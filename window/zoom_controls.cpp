@@ -1,4 +1,4 @@
-#include "view_controls.h"
+#include "zoom_controls.h"
 
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -17,13 +17,13 @@ bool onWayland() { return QGuiApplication::platformName() == QLatin1String("wayl
 
 } // namespace
 
-ViewControls::ViewControls(QWidget& host, std::function<void()> place) : host_(host), place_(std::move(place)) {}
+ZoomControls::ZoomControls(QWidget& host, std::function<void()> place) : host_(host), place_(std::move(place)) {}
 
-void ViewControls::addKeys()
+void ZoomControls::addKeys()
 {
     // Keys of the view alone, as a browser has them: no event of the draw comes from them. Window-wide, so
     // that they work whatever has the focus.
-    auto add = [this](std::initializer_list<QKeyCombination> keys, void (ViewControls::*slot)()) {
+    auto add = [this](std::initializer_list<QKeyCombination> keys, void (ZoomControls::*slot)()) {
         for (QKeyCombination key : keys)
             QObject::connect(new QShortcut(QKeySequence(key), &host_), &QShortcut::activated, &host_,
                              [this, slot] { (this->*slot)(); });
@@ -32,9 +32,9 @@ void ViewControls::addKeys()
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
     // "+" is a shifted key on many layouts, "=" the same key unshifted. Qt matches the keypad's keys and a
     // shifted "+" to these by itself; listing them too would make the keys ambiguous.
-    add({K(ctrl, Qt::Key_Plus), K(ctrl, Qt::Key_Equal)}, &ViewControls::zoomIn);
-    add({K(ctrl, Qt::Key_Minus)}, &ViewControls::zoomOut);
-    add({K(ctrl, Qt::Key_0)}, &ViewControls::zoomReset);
+    add({K(ctrl, Qt::Key_Plus), K(ctrl, Qt::Key_Equal)}, &ZoomControls::zoomIn);
+    add({K(ctrl, Qt::Key_Minus)}, &ZoomControls::zoomOut);
+    add({K(ctrl, Qt::Key_0)}, &ZoomControls::zoomReset);
     // Once per press: held, the keyboard's repeat would toggle full screen as often as it repeats.
     auto* fullScreenKey = new QShortcut(QKeySequence(Qt::Key_F11), &host_);
     fullScreenKey->setAutoRepeat(false);
@@ -44,7 +44,7 @@ void ViewControls::addKeys()
                      [this] { setFullScreen(false); });
 }
 
-zoom::Size ViewControls::clientRoom() const
+zoom::Size ZoomControls::clientRoom() const
 {
     const QRect available = host_.screen()->availableGeometry();
     // The frame is known once the window is shown; before that the whole available area.
@@ -53,7 +53,7 @@ zoom::Size ViewControls::clientRoom() const
             static_cast<double>(available.height() - frame.height())};
 }
 
-void ViewControls::setZoom(double zoom)
+void ZoomControls::setZoom(double zoom)
 {
     if (fullScreen() || zoom == placement_.zoom)
         return;
@@ -77,7 +77,7 @@ void ViewControls::setZoom(double zoom)
     setGeometry(QRect(outer.topLeft() + frameOffset, size));
 }
 
-void ViewControls::setGeometry(const QRect& geometry)
+void ZoomControls::setGeometry(const QRect& geometry)
 {
     // On Wayland the compositor places windows; a place asked for there also shifted what Qt 6.4 painted into
     // the window's buffer by its title bar's size, cutting off the window's top rows.
@@ -87,28 +87,28 @@ void ViewControls::setGeometry(const QRect& geometry)
         host_.setGeometry(geometry);
 }
 
-void ViewControls::startZoomed(double zoom)
+void ZoomControls::startZoomed(double zoom)
 {
     while (!zoom::fits(zoom, Placement::designSize(), clientRoom()) && zoom::stepDown(zoom))
         zoom = *zoom::stepDown(zoom);
     setZoom(zoom);
 }
 
-void ViewControls::zoomIn()
+void ZoomControls::zoomIn()
 {
     if (const std::optional<double> next = zoom::stepUp(placement_.zoom, Placement::designSize(), clientRoom()))
         setZoom(*next);
 }
 
-void ViewControls::zoomOut()
+void ZoomControls::zoomOut()
 {
     if (const std::optional<double> next = zoom::stepDown(placement_.zoom))
         setZoom(*next);
 }
 
-void ViewControls::zoomReset() { setZoom(1.0); }
+void ZoomControls::zoomReset() { setZoom(1.0); }
 
-void ViewControls::setFullScreen(bool on)
+void ZoomControls::setFullScreen(bool on)
 {
     if (on == fullScreen())
         return;
@@ -134,7 +134,7 @@ void ViewControls::setFullScreen(bool on)
     setGeometry(was.geometry);
 }
 
-void ViewControls::fitFullScreen()
+void ZoomControls::fitFullScreen()
 {
     placement_.zoom = zoom::fitting(Placement::designSize(),
                                     {static_cast<double>(host_.width()), static_cast<double>(host_.height())});
@@ -143,7 +143,7 @@ void ViewControls::fitFullScreen()
     place_();
 }
 
-void ViewControls::resized()
+void ZoomControls::resized()
 {
     // The screen's size reaches the window when the platform has made it full screen.
     if (fullScreen()) {
@@ -159,7 +159,7 @@ void ViewControls::resized()
         host_.resize(placement_.clientSize());
 }
 
-void ViewControls::wheel(QWheelEvent* event)
+void ZoomControls::wheel(QWheelEvent* event)
 {
     if (!(event->modifiers() & Qt::ControlModifier)) {
         event->ignore();
