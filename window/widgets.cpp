@@ -58,4 +58,11 @@ bool AccessKeyButton::event(QEvent* e)
     return QPushButton::event(e);
 }
 
+QShortcut* oncePerPress(const QKeySequence& keys, QWidget& window)
+{
+    auto* shortcut = new QShortcut(keys, &window);
+    shortcut->setAutoRepeat(false);
+    return shortcut;
+}
+
 } // namespace tapsola

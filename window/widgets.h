@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class QKeySequence;
 class QMouseEvent;
+class QShortcut;
 
 // The few widgets of the window's own: Qt's, each with one behaviour that the window needs.
 namespace tapsola {
@@ -67,5 +69,10 @@ public:
 protected:
     bool event(QEvent* e) override;
 };
+
+// A window-wide key that opens, closes or moves a window: it acts once however long it is held. The
+// keyboard's repeat made the audience view go from screen to screen a dozen times while a busy program saw
+// Shift+F5 held.
+QShortcut* oncePerPress(const QKeySequence& keys, QWidget& window);
 
 } // namespace tapsola

@@ -1,5 +1,7 @@
 #include "zoom_controls.h"
 
+#include "widgets.h"
+
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QScreen>
@@ -35,10 +37,9 @@ void ZoomControls::addKeys()
     add({K(ctrl, Qt::Key_Plus), K(ctrl, Qt::Key_Equal)}, &ZoomControls::zoomIn);
     add({K(ctrl, Qt::Key_Minus)}, &ZoomControls::zoomOut);
     add({K(ctrl, Qt::Key_0)}, &ZoomControls::zoomReset);
-    // Once per press: held, the keyboard's repeat would toggle full screen as often as it repeats.
-    auto* fullScreenKey = new QShortcut(QKeySequence(Qt::Key_F11), &host_);
-    fullScreenKey->setAutoRepeat(false);
-    QObject::connect(fullScreenKey, &QShortcut::activated, &host_, [this] { setFullScreen(!fullScreen()); });
+    // Held, the keyboard's repeat would toggle full screen as often as it repeats.
+    QObject::connect(oncePerPress(QKeySequence(Qt::Key_F11), host_), &QShortcut::activated, &host_,
+                     [this] { setFullScreen(!fullScreen()); });
     // Escape has no other use in the window.
     QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), &host_), &QShortcut::activated, &host_,
                      [this] { setFullScreen(false); });

@@ -162,7 +162,9 @@ def clean(text):
 WINDOWS_JS = r"""
 (() => {
     const Meta = imports.gi.Meta;
-    const manager = Meta.MonitorManager.get();
+    // GNOME 48 reaches the monitor manager through the backend only.
+    const manager = global.backend && global.backend.get_monitor_manager
+        ? global.backend.get_monitor_manager() : Meta.MonitorManager.get();
     const names = {};
     for (const c of CONNECTORS) {
         const i = manager.get_monitor_for_connector(c);

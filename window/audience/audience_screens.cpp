@@ -1,9 +1,11 @@
 #include "audience_screens.h"
 
+#include "widgets.h"
+
 #include <QApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QScreen>
 #include <QShortcut>
@@ -21,15 +23,6 @@ constexpr int leastWidth = 480;
 constexpr int leastHeight = 270;
 
 qint64 area(const QRect& r) { return qint64(r.width()) * r.height(); }
-
-// A key that opens, closes or moves a window acts once however long it is held: the keyboard's repeat made
-// the view go from screen to screen a dozen times while a busy program saw Shift+F5 held.
-QShortcut* onePerPress(const QKeySequence& keys, QWidget& window)
-{
-    auto* shortcut = new QShortcut(keys, &window);
-    shortcut->setAutoRepeat(false);
-    return shortcut;
-}
 
 // X11 window managers mark a window that is shown without the keyboard as asking for attention: KWin every
 // time, GNOME where it overlaps the focused window ("… is ready"). The view asks for nothing, so once it is
@@ -127,8 +120,8 @@ AudienceScreens::~AudienceScreens()
 
 void AudienceScreens::addKeys(QWidget& window)
 {
-    connect(onePerPress(QKeySequence(Qt::Key_F5), window), &QShortcut::activated, this, &AudienceScreens::toggle);
-    connect(onePerPress(QKeySequence(Qt::SHIFT | Qt::Key_F5), window), &QShortcut::activated, this,
+    connect(oncePerPress(QKeySequence(Qt::Key_F5), window), &QShortcut::activated, this, &AudienceScreens::toggle);
+    connect(oncePerPress(QKeySequence(Qt::SHIFT | Qt::Key_F5), window), &QShortcut::activated, this,
             &AudienceScreens::moveToNextScreen);
 }
 
@@ -158,7 +151,7 @@ void AudienceScreens::openOn(QScreen* screen)
     });
     addKeys(*w);
     new PassKeysOn(*w, operator_);
-    connect(onePerPress(QKeySequence(Qt::Key_F11), *w), &QShortcut::activated, w,
+    connect(oncePerPress(QKeySequence(Qt::Key_F11), *w), &QShortcut::activated, w,
             [w] { w->setFullScreen(!w->isFullScreen()); });
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), w), &QShortcut::activated, w, [w] { w->setFullScreen(false); });
     // The room's picture is the largest other screen; the operator's own screen only when there is no other.

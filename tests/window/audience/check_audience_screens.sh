@@ -54,7 +54,7 @@ fail() { echo "FAIL: $*"; status=1; }
 give_up() { fail "$*"; exit 1; }
 
 # The shared functions: now_ms, wait_for, window_of, geometry_of.
-. "$(dirname "$0")/x_window_tools.sh"
+. "$(dirname "$0")/../x_window_tools.sh"
 # Polls COMMAND every 50 ms for MS milliseconds: it must hold each time (for "nothing changes").
 holds_for() {
     local end=$(($(now_ms) + $1))

@@ -38,7 +38,7 @@ status=0
 fail() { echo "FAIL: $*"; status=1; }
 
 # The shared functions: now_ms, wait_for, window_of, geometry_of.
-. "$(dirname "$0")/x_window_tools.sh"
+. "$(dirname "$0")/../x_window_tools.sh"
 audience_full() { local w; w=$(window_of "$audience_title"); [ -n "$w" ] && [ "$(geometry_of "$w")" = "$projector" ]; }
 # The audience window's picture, as the X server has it, and whether it stays so for a moment.
 picture() { import -silent -window "$(window_of "$audience_title")" "$1" 2>/dev/null; }
