@@ -12,8 +12,8 @@
 namespace tapsola {
 
 // The program's parts, made and wired here and nowhere else: the session on `clock`, the operator's window,
-// what a screen reader is told, and the audience view's control with its keys in the operator's window;
-// then the load. The windows are not shown yet.
+// what a screen reader is told, and where the audience view opens, moves and goes (its keys in the
+// operator's window too); then the load. The windows are not shown yet.
 class Program {
 public:
     explicit Program(std::unique_ptr<Clock> clock);

@@ -58,13 +58,16 @@ public:
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (type == QEvent::ShortcutOverride) {
-            // Before any shortcut is looked for. The desktop is asked for the keyboard back: with the serial
-            // of a key just pressed in the window that has it, GNOME grants what it refused when the view was
-            // shown. Until it comes, the operator's window is the active one for Qt's widgets, so that its
-            // access keys and shortcuts match and the focus moves in it as in an active window (Tab into the
-            // name box selects its text).
-            if (!isOwn(*key) && QApplication::activeWindow() != &to_) {
+            // Before any shortcut is looked for. The desktop is asked for the keyboard back, at each key until
+            // it grants it: with the serial of a key just pressed in the window that has it, GNOME grants
+            // what it refused when the view was shown. Until it comes, the operator's window is the active
+            // one for Qt's widgets, so that its access keys and shortcuts match and the focus moves in it as
+            // in an active window (Tab into the name box selects its text).
+            if (isOwn(*key))
+                return false;
+            if (QGuiApplication::focusWindow() != to_.windowHandle())
                 to_.activateWindow();
+            if (QApplication::activeWindow() != &to_) {
                 QT_WARNING_PUSH
                 QT_WARNING_DISABLE_DEPRECATED
                 QApplication::setActiveWindow(&to_);
