@@ -473,27 +473,32 @@ def projector_unplugged(s):
 
 # Faults of the program that these checks found and that are not mended yet, by desktop and situation: they
 # print as "KNOWN FAULT: ..." and do not fail the run, so that every other check keeps guarding what holds.
-# Each stays listed here, and so seen in every run, until it is mended.
+# Each names the words of the failure it excuses (None: any failure of the situation, for a crash, which can
+# fail any check that follows it); another failure in the same situation still fails. Each stays listed here,
+# and so seen in every run, until it is mended.
 KNOWN_FAULTS = {
-    ("kde-wayland", "the projector unplugged and plugged in"):
+    ("kde-wayland", "the projector unplugged and plugged in"): (
         "rarely (once in about 30 tries, under heavy load) the program crashes when KWin turns the projector's "
-        "output off during a draw, in a repaint inside Qt 6.4's Wayland plugin; not caught under a debugger yet",
-    ("gnome-wayland", "F11 and Esc"):
-        "after the second Esc mutter keeps the full screen's size as the window's frame",
+        "output off during a draw, in a repaint inside Qt 6.4's Wayland plugin (a window whose Wayland side is "
+        "gone; caught once under GNOME too, in a trial)", None),
+    ("gnome-wayland", "F11 and Esc"): (
+        "after the second Esc mutter keeps the full screen's size as the window's frame", "Esc after F11"),
     # A check inside a situation, where the rest of the situation still counts.
-    ("gnome-x11", "on one screen, F5"):
+    ("gnome-x11", "on one screen, F5"): (
         "about every other time the view that has no room beside the operator's window, and so lies under it, "
         "stays marked as asking for attention: mutter marks it once more after the view took the first mark "
-        "away, without a change that the view can see",
+        "away, without a change that the view can see", "demands attention"),
 }
 
 
 def known_fault(check, error):
-    """Prints a known fault of CHECK on this desktop and answers True; False when it is not known here."""
+    """Prints a known fault of CHECK on this desktop and answers True when ERROR is the failure it excuses;
+    False otherwise."""
     known = KNOWN_FAULTS.get((DESKTOP, check))
-    if known:
-        print(f"KNOWN FAULT: {DESKTOP}: {check}: {known}: {error}", flush=True)
-    return bool(known)
+    if known is None or (known[1] is not None and known[1] not in str(error)):
+        return False
+    print(f"KNOWN FAULT: {DESKTOP}: {check}: {known[0]}: {error}", flush=True)
+    return True
 
 SITUATIONS = [
     ("F5, then a draw by keys", [], f5_then_keys),
@@ -573,7 +578,7 @@ def main():
                 continue
             if program.running():
                 close_and_time(program, report, name)
-            elif (DESKTOP, name) in KNOWN_FAULTS:
+            elif KNOWN_FAULTS.get((DESKTOP, name), (None, ""))[1] is None:
                 print(f"KNOWN FAULT: {DESKTOP}: {name}: the program ended by itself, status "
                       f"{program.process.returncode}", flush=True)
             else:

@@ -139,7 +139,12 @@ OpenWindow& OpenWindow::operator=(OpenWindow&& other) noexcept
 
 OpenWindow::~OpenWindow() { close(); }
 
-std::unique_ptr<Program> OpenWindow::release() { return std::move(program_); }
+std::unique_ptr<Program> OpenWindow::release()
+{
+    if (program_ != nullptr)
+        manualClocks().erase(&program_->operatorWindow());
+    return std::move(program_);
+}
 
 void OpenWindow::close()
 {

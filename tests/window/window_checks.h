@@ -51,9 +51,9 @@ public:
     OperatorWindow* operator->() const { return &program_->operatorWindow(); }
     OperatorWindow& operator*() const { return program_->operatorWindow(); }
     OperatorWindow* get() const { return &program_->operatorWindow(); }
-    // The audience view's control, as the program wires it.
+    // Where the audience view opens, moves and goes, as the program wires it.
     AudienceScreens& audience() const { return program_->audience(); }
-    // The program, left open: the caller closes and destroys it.
+    // The program, left open: the caller closes and destroys it. Its manual clock is no longer reachable.
     std::unique_ptr<Program> release();
 
 private:
