@@ -119,12 +119,14 @@ QString inkMismatch(const QRect& found, const QRect& expected);
 
 } // namespace tapsola::test
 
-// A window test's main: the program's own application, set up as `main` sets it up, then the test. Not
-// QTEST_MAIN, whose application differs from the program's (it fixes every screen at 96 dots per inch).
+// A window test's main: the program's own application, set up as `main` sets it up, then the test, ending as
+// the program ends. Not QTEST_MAIN, whose application differs from the program's (it fixes every screen at
+// 96 dots per inch). On Wayland a test that met Qt 6.4.2's teardown race of a window ("QMutex: destroying
+// locked mutex") otherwise hung at its end for 10 minutes, after all its cases had passed.
 #define TAPSOLA_TEST_MAIN(TestObject)                                                                            \
     int main(int argc, char* argv[])                                                                             \
     {                                                                                                            \
         tapsola::Application app(argc, argv);                                                                    \
         TestObject test;                                                                                         \
-        return QTest::qExec(&test, argc, argv);                                                                  \
+        return tapsola::Application::finish(QTest::qExec(&test, argc, argv));                                    \
     }

@@ -162,7 +162,7 @@ QString lettersMissing(OperatorWindow& operatorWindow)
 
 } // namespace
 
-class ViewTest : public QObject {
+class ZoomControlsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -524,5 +524,5 @@ private slots:
     }
 };
 
-TAPSOLA_TEST_MAIN(ViewTest)
+TAPSOLA_TEST_MAIN(ZoomControlsTest)
 #include "zoom_controls_test.moc"

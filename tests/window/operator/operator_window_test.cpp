@@ -193,7 +193,7 @@ void reach(OperatorWindow& operatorWindow, Reach phase)
 
 } // namespace
 
-class ShellTest : public QObject {
+class OperatorWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -1031,5 +1031,5 @@ private slots:
     }
 };
 
-TAPSOLA_TEST_MAIN(ShellTest)
+TAPSOLA_TEST_MAIN(OperatorWindowTest)
 #include "operator_window_test.moc"
