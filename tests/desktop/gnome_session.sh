@@ -142,37 +142,9 @@ skip_with() {
     echo "SKIP: $*"
     exit $skip
 }
-# The buses: anyone may own and call anything, as on a session bus. The session bus starts only the
-# accessibility bus, which the shell asks for and a test may use (AT-SPI): no calendar, mail or other
-# services of this machine.
-for bus in system session; do
-    {
-        echo '<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"'
-        echo ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">'
-        echo "<busconfig><type>$bus</type><keep_umask/><listen>unix:path=$work/$bus-bus</listen><auth>EXTERNAL</auth>"
-        [ "$bus" = session ] && echo "<servicedir>$work/services</servicedir>"
-        echo '<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>'
-        echo '<allow own="*"/></policy></busconfig>'
-    } >"$work/$bus.conf"
-done
-[ -f /usr/share/dbus-1/services/org.a11y.Bus.service ] && cp /usr/share/dbus-1/services/org.a11y.Bus.service "$work/services/"
-for bus in system session; do
-    dbus-daemon --config-file="$work/$bus.conf" --nofork --nopidfile --print-address=3 \
-        3>"$work/$bus.address" >"$work/$bus.log" 2>&1 </dev/null &
-    desktop=("$!" "${desktop[@]}")
-done
-for _ in $(seq 100); do
-    [ -s "$work/system.address" ] && [ -s "$work/session.address" ] && break
-    sleep 0.1
-done
-[ -s "$work/system.address" ] && [ -s "$work/session.address" ] ||
-    skip_with "a private D-Bus did not start: $(cat "$work"/*.log | head -n 1)"
-export DBUS_SYSTEM_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS
-DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$work/system.address")
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/session.address")
-
-# The shell's settings, in GLib's key-file backend (no dconf service): no animations (the harness reads
-# geometry and focus, not transitions, and waits less), no screen lock or blanking, no welcome dialog.
+# The desktop's settings, in GLib's key-file backend (no dconf service), for the shell and the accessibility bus:
+# no animations (the harness reads geometry and focus, not transitions, and waits less), no screen lock or
+# blanking, no welcome dialog.
 mkdir -p "$work/home/.config/glib-2.0/settings"
 cat >"$work/home/.config/glib-2.0/settings/keyfile" <<'EOF'
 [org/gnome/desktop/interface]
@@ -190,6 +162,38 @@ shell_env=(HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME=
     XDG_CACHE_HOME="$work/home/.cache" XDG_STATE_HOME="$work/home/.local/state" XDG_RUNTIME_DIR="$work/runtime"
     GSETTINGS_BACKEND=keyfile XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome DESKTOP_SESSION=gnome
     XDG_SESSION_TYPE="$mode")
+# The buses: anyone may own and call anything, as on a session bus. The session bus starts only the
+# accessibility bus, which the shell asks for and a test may use (AT-SPI): no calendar, mail or other
+# services of this machine. They run in the shell's environment, so that the accessibility bus keeps its
+# setting (org.a11y.Status.IsEnabled, which a screen reader sets) in the same private settings: with this
+# machine's own (dconf, whose service this bus does not start) the setting is lost and reads false, and the
+# program, asked, would serve no tree.
+for bus in system session; do
+    {
+        echo '<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"'
+        echo ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">'
+        echo "<busconfig><type>$bus</type><keep_umask/><listen>unix:path=$work/$bus-bus</listen><auth>EXTERNAL</auth>"
+        [ "$bus" = session ] && echo "<servicedir>$work/services</servicedir>"
+        echo '<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>'
+        echo '<allow own="*"/></policy></busconfig>'
+    } >"$work/$bus.conf"
+done
+[ -f /usr/share/dbus-1/services/org.a11y.Bus.service ] && cp /usr/share/dbus-1/services/org.a11y.Bus.service "$work/services/"
+for bus in system session; do
+    env "${shell_env[@]}" dbus-daemon --config-file="$work/$bus.conf" --nofork --nopidfile --print-address=3 \
+        3>"$work/$bus.address" >"$work/$bus.log" 2>&1 </dev/null &
+    desktop=("$!" "${desktop[@]}")
+done
+for _ in $(seq 100); do
+    [ -s "$work/system.address" ] && [ -s "$work/session.address" ] && break
+    sleep 0.1
+done
+[ -s "$work/system.address" ] && [ -s "$work/session.address" ] ||
+    skip_with "a private D-Bus did not start: $(cat "$work"/*.log | head -n 1)"
+export DBUS_SYSTEM_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS
+DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$work/system.address")
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/session.address")
+
 if [ "$mode" = wayland ]; then
     options=(--wayland --headless --wayland-display=wayland-0 --virtual-monitor 1600x900 --virtual-monitor 1920x1080)
     [ "${TAPSOLA_GNOME_XWAYLAND:-}" = 1 ] || options+=(--no-x11)
