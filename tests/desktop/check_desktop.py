@@ -516,6 +516,13 @@ def set_accessibility_enabled():
     subprocess.run(["dbus-send", "--session", "--print-reply", "--reply-timeout=60000", "--dest=org.a11y.Bus",
                     "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
                     "string:IsEnabled", "variant:boolean:true"], check=True, timeout=90, stdout=subprocess.DEVNULL)
+    # Read back: a bus that cannot keep the setting (its settings' store unwritable) reads false, and the
+    # program, which reads it as it starts, then serves nothing.
+    read = subprocess.run(["dbus-send", "--session", "--print-reply", "--reply-timeout=60000", "--dest=org.a11y.Bus",
+                           "/org/a11y/bus", "org.freedesktop.DBus.Properties.Get", "string:org.a11y.Status",
+                           "string:IsEnabled"], check=True, timeout=90, capture_output=True, text=True).stdout
+    if "boolean true" not in read:
+        raise RuntimeError(f"the accessibility bus does not keep IsEnabled: it reads {read.strip()!r}")
     address = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--reply-timeout=60000",
                               "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
                              check=True, timeout=90, capture_output=True, text=True).stdout.strip()

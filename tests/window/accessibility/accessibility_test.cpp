@@ -210,8 +210,9 @@ private slots:
     void initTestCase()
     {
         QAccessible::installUpdateHandler(record);
-        // Qt serves the accessibility bus once it has connected to it, a moment after the start.
-        if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        // Where the accessibility bus says a screen reader is in use, Qt serves it once it has read that and
+        // connected, a moment after the start; not being served there is a fault, not a reason to skip.
+        if (qEnvironmentVariableIsSet("TAPSOLA_ATSPI_LISTENING"))
             QVERIFY(waitUntil([] { return QAccessible::isActive(); }));
     }
     void init() { told.clear(); }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs check_atspi.py against the real program as a screen reader sees it: the program on a private virtual X
-# display (Xvfb), with Qt's accessibility bridge on, and everything on a private D-Bus session bus, on which
-# at-spi-bus-launcher (started by D-Bus activation) runs the accessibility bus that the bridge and the script
-# meet on. Needs no display and no terminal; stops the display, the buses and the program whatever happens.
+# display (Xvfb), and everything on a private D-Bus session bus, on which at-spi-bus-launcher (started by D-Bus
+# activation) runs the accessibility bus that the program's bridge and the script meet on; the script sets it
+# enabled, as a screen reader's start does, and the program, with nothing else told, serves it. Needs no display and no terminal; stops the display, the buses and the program whatever happens.
 # The tools are installed by scripts/setup.sh, so a missing one is a failure, not a skip.
 # Usage: check_atspi.sh PROGRAM [--dump] [--only PART_OF_A_SITUATION_NAME]
 set -euo pipefail
@@ -62,7 +62,7 @@ locale=${LC_ALL:-${LANG:-}}
 [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || locale=C.UTF-8
 env_vars=(PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$work" DISPLAY=":$(head -n 1 "$work/display")"
           LC_ALL="$locale"
-          QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1)
+          QT_QPA_PLATFORM=xcb)
 for v in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
     [ -n "${!v:-}" ] && env_vars+=("$v=${!v}")
 done
