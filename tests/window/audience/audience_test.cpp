@@ -435,7 +435,7 @@ private slots:
             clickControl(*operatorWindow, {Control::Cmdstart});
             CHECK_AUDIENCE(operatorWindow);
             for (int frame = 0; frame < 3; ++frame) {
-                advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
+                advanceClock(*operatorWindow, frameInterval(*operatorWindow));
                 CHECK_AUDIENCE(operatorWindow);
             }
             clickControl(*operatorWindow, {Control::Cmdstop});
@@ -484,7 +484,7 @@ private slots:
         const QString names[] = {QString(60, QLatin1Char('W')), QString(5000, QLatin1Char('M'))};
         for (const QString& long_ : names) {
             clickControl(*operatorWindow, {Control::Cmdstart});
-            advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
+            advanceClock(*operatorWindow, frameInterval(*operatorWindow));
             clickControl(*operatorWindow, {Control::Cmdstop});
             advanceClock(*operatorWindow, 20ms);
             const int drawn = operatorWindow->model().litSlot;
@@ -532,7 +532,7 @@ private slots:
         PassCounter operatorPasses(operatorWindow.get());
         constexpr int frames = 30;
         for (int k = 0; k < frames; ++k) {
-            advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
+            advanceClock(*operatorWindow, frameInterval(*operatorWindow));
             settle();
         }
         // One more for a late repaint of the window's own; on Wayland a few, since the compositor moves the
@@ -665,13 +665,13 @@ private slots:
         QPointer<AudienceWindow> audience = operatorWindow.audience().window();
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         QCOMPARE(audience->screen()->name(), QStringLiteral("projector"));
-        advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
+        advanceClock(*operatorWindow, frameInterval(*operatorWindow));
 
         setScreens({laptop});
         QVERIFY(operatorWindow.audience().window() == nullptr);
         QVERIFY(QTest::qWaitFor([&] { return audience == nullptr; }));
-        QVERIFY(operatorWindow->session().timerRunning(Control::Tmr2));
-        advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
+        CHECK_TIMER(*operatorWindow, Control::Tmr2, true);
+        advanceClock(*operatorWindow, frameInterval(*operatorWindow));
         QVERIFY(operatorHasFocus(*operatorWindow));
         CHECK_MIRROR(*operatorWindow);
         clickControl(*operatorWindow, {Control::Cmdstop});
@@ -708,7 +708,7 @@ private slots:
         QVERIFY(operatorWindow.audience().window() == nullptr);
         QVERIFY(QTest::qWaitFor([&] { return audience == nullptr; }));
         QVERIFY(operatorWindow->isVisible());
-        QVERIFY(operatorWindow->session().nextWakeup().has_value());
+        QVERIFY(nextWakeup(*operatorWindow).has_value());
         openBoard(*operatorWindow);
         CHECK_MIRROR(*operatorWindow);
 
@@ -717,7 +717,7 @@ private slots:
         QVERIFY(audience != nullptr);
         operatorWindow->close();
         QVERIFY(audience == nullptr || !audience->isVisible());
-        QVERIFY(!operatorWindow->session().nextWakeup());
+        QVERIFY(!nextWakeup(*operatorWindow));
     }
 
     // The operator's window tells everything; the room's window adds nothing a screen reader reads.
