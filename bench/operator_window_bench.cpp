@@ -1,5 +1,7 @@
 // What the window costs per click and per key: from a real input event to the repainted window, on the
-// widgets as the program builds them, with the tick clock held still so that no timer interferes.
+// widgets as the program builds them, with the tick clock held still so that no timer interferes. Where a
+// round needs a tick (the spin's first, the name box's), the clock moves on to it, and the session wakes and
+// catches up as the program does.
 //
 //  - Every click the operator makes during an evening, at 25 and at 100 players side by side: Start,
 //    Stop, the name box opening, the commit, a slot click and each prompt's answer, the restart and the
@@ -19,10 +21,12 @@
 #include "operator_window.h"
 #include "program.h"
 #include "session.h"
+#include "watched_time.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -115,6 +119,12 @@ const std::vector<std::string> clickNames = {
 struct BenchProgram {
     ManualClock* clock = new ManualClock; // owned by the program's session
     Program program{std::unique_ptr<Clock>(clock)};
+    test::TimerWatch timers{program.session(), *clock};
+
+    // The clock moved on to the timer's next tick: the session wakes and delivers it, with Tmr1's due by then.
+    void tick(Control timer) { test::advanceToTick(*clock, timers, timer); }
+    // The display frame the session spins at: one refresh period of the window's screen.
+    Moment frame() { return refreshPeriod(program.operatorWindow().screen()->refreshRate()); }
 };
 
 std::unique_ptr<BenchProgram> openShell(int players)
@@ -147,10 +157,10 @@ Samples measureClicks(int players, int rounds)
     auto click = [&](const std::string& name, ControlRef r) { record(name, timed([&] { clickControl(*operatorWindow, r); })); };
     for (int round = 0; round < rounds; ++round) {
         click("Start (Cmdstart)", {Control::Cmdstart});
-        operatorWindow->session().tick(Control::Tmr2);
+        bench->tick(Control::Tmr2);
         settle();
         click("Stop (Cmdstop)", {Control::Cmdstop});
-        record("name box opens (Tmr3 tick)", timed([&] { operatorWindow->session().tick(Control::Tmr3); }));
+        record("name box opens (Tmr3 tick)", timed([&] { bench->tick(Control::Tmr3); }));
         const int drawn = operatorWindow->model().targetSlot;
         click("commit (Cmdok)", {Control::Cmdok});
         click("taken slot (Lblnro)", Lblnro(drawn));
@@ -159,7 +169,7 @@ Samples measureClicks(int players, int rounds)
         click("decline (Cmdno)", {Control::Cmdno});
         click("free slot (Lblnro)", Lblnro(drawn));
         click("give by hand (Cmdyes)", {Control::Cmdyes});
-        operatorWindow->session().tick(Control::Tmr3);
+        bench->tick(Control::Tmr3);
         clickControl(*operatorWindow, {Control::Cmdok});
         click("restart (Lblalusta)", {Control::Lblalusta});
         if (players == 100)
@@ -201,7 +211,7 @@ Figures spinFrame(double zoom, int frames)
     settle();
     std::vector<double> times;
     for (int k = 0; k < frames; ++k)
-        times.push_back(timed([&] { bench->clock->advance(operatorWindow->session().frameInterval()); }));
+        times.push_back(timed([&] { bench->clock->advance(bench->frame()); }));
     return figures(times);
 }
 
@@ -235,9 +245,9 @@ void printLongName(int length, int keys)
     const std::unique_ptr<BenchProgram> bench = openShell(25);
     OperatorWindow* operatorWindow = &bench->program.operatorWindow();
     clickControl(*operatorWindow, {Control::Cmdstart});
-    operatorWindow->session().tick(Control::Tmr2);
+    bench->tick(Control::Tmr2);
     clickControl(*operatorWindow, {Control::Cmdstop});
-    operatorWindow->session().tick(Control::Tmr3);
+    bench->tick(Control::Tmr3);
     settle();
     auto* box = static_cast<QLineEdit*>(operatorWindow->widget({Control::Txtnimi}));
     clickControl(*operatorWindow, {Control::Txtnimi});
@@ -248,9 +258,9 @@ void printLongName(int length, int keys)
         keyTimes.push_back(timed([&] { QTest::keyClick(box, Qt::Key_X); }));
     const double commit = timed([&] { clickControl(*operatorWindow, {Control::Cmdok}); });
     const double start = timed([&] { clickControl(*operatorWindow, {Control::Cmdstart}); });
-    operatorWindow->session().tick(Control::Tmr2);
+    bench->tick(Control::Tmr2);
     const double stop = timed([&] { clickControl(*operatorWindow, {Control::Cmdstop}); });
-    operatorWindow->session().tick(Control::Tmr3);
+    bench->tick(Control::Tmr3);
     const double commitNext = timed([&] { clickControl(*operatorWindow, {Control::Cmdok}); });
     const double restart = timed([&] { clickControl(*operatorWindow, {Control::Lblalusta}); });
 

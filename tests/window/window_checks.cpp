@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainterPath>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -60,12 +61,8 @@ QString widgetModelMismatches(OperatorWindow& operatorWindow)
         const ControlRef r = d.ref;
         if (!Controls::holds(r.control))
             continue;
-        if (d.kind == layout::ControlKind::Timer) {
-            const bool on = c.enabled(r);
-            if (operatorWindow.session().timerRunning(r.control) != on)
-                report(r, QStringLiteral("running %1, model %2").arg(operatorWindow.session().timerRunning(r.control)).arg(on));
-            continue;
-        }
+        if (d.kind == layout::ControlKind::Timer)
+            continue; // below, all three together
         QWidget* w = operatorWindow.widget(r);
         if (w == nullptr) {
             report(r, QStringLiteral("no widget"));
@@ -102,36 +99,60 @@ QString widgetModelMismatches(OperatorWindow& operatorWindow)
                 report(r, QStringLiteral("text \"%1\", model \"%2\"").arg(got, want));
         }
     }
+    const QString timers = timerMismatches(operatorWindow);
+    if (!timers.isEmpty())
+        out << timers;
     return out.join(QLatin1Char('\n'));
 }
 
+struct OpenWindow::Watched {
+    Watched(Session& session, WatchedClock& clock) : clock(clock), timers(session, clock) {}
+
+    WatchedClock& clock; // the session's
+    TimerWatch timers;
+};
+
 namespace {
 
-// The manual clock of each open test window, for advanceClock.
-std::map<const OperatorWindow*, ManualClock*>& manualClocks()
+// What is watched of each open test window, for the functions that take the window alone.
+std::map<const OperatorWindow*, OpenWindow::Watched*>& watchedWindows()
 {
-    static std::map<const OperatorWindow*, ManualClock*> all;
+    static std::map<const OperatorWindow*, OpenWindow::Watched*> all;
     return all;
+}
+
+OpenWindow::Watched& watchedOf(OperatorWindow& operatorWindow)
+{
+    const auto found = watchedWindows().find(&operatorWindow);
+    if (found == watchedWindows().end())
+        qFatal("not the window of an open test window");
+    return *found->second;
 }
 
 } // namespace
 
 OpenWindow::OpenWindow(Time time)
 {
-    if (time == Time::Manual) {
-        auto clock = std::make_unique<ManualClock>();
-        ManualClock* manual = clock.get();
-        program_ = std::make_unique<Program>(std::move(clock));
-        manualClocks()[&program_->operatorWindow()] = manual;
-    } else {
-        program_ = std::make_unique<Program>(std::make_unique<SteadyClock>());
-    }
+    std::unique_ptr<Clock> inner;
+    if (time == Time::Manual)
+        inner = std::make_unique<ManualClock>();
+    else
+        inner = std::make_unique<SteadyClock>();
+    auto clock = std::make_unique<WatchedClock>(std::move(inner));
+    WatchedClock& watchedClock = *clock;
+    program_ = std::make_unique<Program>(std::move(clock));
+    // Before the manual clock first moves: the timers on at the load count from now.
+    watched_ = std::make_unique<Watched>(program_->session(), watchedClock);
+    watchedWindows()[&program_->operatorWindow()] = watched_.get();
 }
+
+OpenWindow::OpenWindow(OpenWindow&& other) noexcept = default;
 
 OpenWindow& OpenWindow::operator=(OpenWindow&& other) noexcept
 {
     if (this != &other) {
         close();
+        watched_ = std::move(other.watched_);
         program_ = std::move(other.program_);
     }
     return *this;
@@ -142,7 +163,8 @@ OpenWindow::~OpenWindow() { close(); }
 std::unique_ptr<Program> OpenWindow::release()
 {
     if (program_ != nullptr)
-        manualClocks().erase(&program_->operatorWindow());
+        watchedWindows().erase(&program_->operatorWindow());
+    watched_.reset();
     return std::move(program_);
 }
 
@@ -151,11 +173,56 @@ void OpenWindow::close()
     if (program_ == nullptr)
         return;
     program_->operatorWindow().close();
-    manualClocks().erase(&program_->operatorWindow());
+    watchedWindows().erase(&program_->operatorWindow());
+    watched_.reset();
     program_.reset();
 }
 
-void advanceClock(OperatorWindow& operatorWindow, Moment by) { manualClocks().at(&operatorWindow)->advance(by); }
+QString timerMismatches(OperatorWindow& operatorWindow)
+{
+    const OpenWindow::Watched& watched = watchedOf(operatorWindow);
+    return QString::fromStdString(
+        test::timerMismatches(operatorWindow.model(), watched.clock, watched.timers, frameInterval(operatorWindow)));
+}
+
+void advanceClock(OperatorWindow& operatorWindow, Moment by)
+{
+    ManualClock* manual = watchedOf(operatorWindow).clock.manual();
+    if (manual == nullptr)
+        qFatal("advanceClock: the window runs on the real clock");
+    manual->advance(by);
+}
+
+bool advanceToTick(OperatorWindow& operatorWindow, Control timer)
+{
+    const OpenWindow::Watched& watched = watchedOf(operatorWindow);
+    if (ManualClock* manual = watched.clock.manual()) {
+        test::advanceToTick(*manual, watched.timers, timer);
+        return true;
+    }
+    const std::optional<Moment> tick = watched.timers.nextTick(timer);
+    if (!tick)
+        return true;
+    // Delivered once the session has woken at or after its moment; a timer that ticks once is off by then.
+    return waitUntil([&] { return !timerOn(operatorWindow.model(), timer) || watched.clock.wokeAt() >= *tick; });
+}
+
+Moment clockNow(OperatorWindow& operatorWindow) { return watchedOf(operatorWindow).clock.now(); }
+
+std::optional<Moment> nextWakeup(OperatorWindow& operatorWindow) { return watchedOf(operatorWindow).clock.asked(); }
+
+void onWakeupAsked(OperatorWindow& operatorWindow, std::function<void()> f)
+{
+    watchedOf(operatorWindow).clock.setAskedHandler(std::move(f));
+}
+
+long wakeups(OperatorWindow& operatorWindow) { return watchedOf(operatorWindow).clock.wakeups(); }
+
+Moment frameInterval(OperatorWindow& operatorWindow)
+{
+    const QScreen* screen = operatorWindow.screen();
+    return refreshPeriod(screen != nullptr ? screen->refreshRate() : 0);
+}
 
 OpenWindow openWindow(Time time)
 {
@@ -241,7 +308,7 @@ void openNameBoxByHand(OperatorWindow& operatorWindow, int slot)
 {
     clickControl(operatorWindow, Lblnro(slot));
     clickControl(operatorWindow, {Control::Cmdyes});
-    operatorWindow.session().tick(Control::Tmr3);
+    advanceToTick(operatorWindow, Control::Tmr3);
 }
 
 void giveByHand(OperatorWindow& operatorWindow, int slot, const QString& name)

@@ -6,6 +6,7 @@
 #include "operator_window.h"
 #include "program.h"
 #include "session.h"
+#include "watched_time.h"
 
 #include <QColor>
 #include <QString>
@@ -20,9 +21,21 @@ namespace tapsola::test {
 QColor expectedBackColour(Colour c);
 
 // Every property that the operator's window mirrors, widget against model: visible, enabled, back colour (in every
-// colour group), captions, the places of Txtnimi and Cmdok, the text of Txtnimi and the timers.
+// colour group), captions, the places of Txtnimi and Cmdok, the text of Txtnimi and the timers (through the
+// wakeup the session asked of its clock, see timerMismatches).
 // One line per difference; empty when the widgets show the model.
 QString widgetModelMismatches(OperatorWindow& operatorWindow);
+
+// Where the session's wakeup disagrees with the timers that the model has on; empty when they agree.
+QString timerMismatches(OperatorWindow& operatorWindow);
+
+// The model has `timer` on or off, and the session's wakeup agrees.
+#define CHECK_TIMER(operatorWindow, timer, on)                                                                   \
+    do {                                                                                                         \
+        QCOMPARE(timerOn((operatorWindow).model(), timer), on);                                                  \
+        const QString disagree = timerMismatches(operatorWindow);                                                \
+        QVERIFY2(disagree.isEmpty(), qPrintable(disagree));                                                      \
+    } while (false)
 
 // Every operation of a test ends with this: the widgets show exactly what the model holds.
 #define CHECK_MIRROR(operatorWindow)                                                                                      \
@@ -37,14 +50,15 @@ QString widgetModelMismatches(OperatorWindow& operatorWindow);
 // that stands still until advanceClock() moves it.
 enum class Time { Real, Manual };
 
-// The program as `main` makes it, on a clock of the test's choice, read as its operator's window. When it
-// goes, the window is closed as the program's window is closed, and the program is destroyed. On Wayland with
-// Qt 6.4.2 the window's close first waits for its last frame to be acknowledged (see last_frame.h).
+// The program as `main` makes it, on a clock of the test's choice, read as its operator's window. Its clock is
+// watched (WatchedClock) and so are its timers (TimerWatch). When it goes, the window is closed as the
+// program's window is closed, and the program is destroyed. On Wayland with Qt 6.4.2 the window's close first
+// waits for its last frame to be acknowledged (see last_frame.h).
 class OpenWindow {
 public:
     // The program made, its windows not shown yet.
     explicit OpenWindow(Time time);
-    OpenWindow(OpenWindow&& other) noexcept = default;
+    OpenWindow(OpenWindow&& other) noexcept;
     OpenWindow& operator=(OpenWindow&& other) noexcept;
     ~OpenWindow();
 
@@ -53,17 +67,38 @@ public:
     OperatorWindow* get() const { return &program_->operatorWindow(); }
     // Where the audience view opens, moves and goes, as the program wires it.
     AudienceScreens& audience() const { return program_->audience(); }
-    // The program, left open: the caller closes and destroys it. Its manual clock is no longer reachable.
+    // The program's session, for a test's own views.
+    Session& session() const { return program_->session(); }
+    // The program, left open: the caller closes and destroys it. Its clock is no longer watched or reachable.
     std::unique_ptr<Program> release();
+
+    // The window's watched clock and timers.
+    struct Watched;
 
 private:
     void close();
 
     std::unique_ptr<Program> program_;
+    std::unique_ptr<Watched> watched_; // subscribed to the program's session: goes first
 };
 
 // The window's manual clock moved on by `by`: every tick due by then is delivered, as the timer would.
 void advanceClock(OperatorWindow& operatorWindow, Moment by);
+// Time passes to the timer's next tick, which the session delivers as the program does, with every other tick
+// due by then: the manual clock moves on to it, or the test waits for it on the real clock (false when it did
+// not come). Nothing while the model has the timer off.
+bool advanceToTick(OperatorWindow& operatorWindow, Control timer);
+// The time of the window's clock.
+Moment clockNow(OperatorWindow& operatorWindow);
+// When the session asked its clock to wake it next; empty when nothing is due and once closed.
+std::optional<Moment> nextWakeup(OperatorWindow& operatorWindow);
+// Calls `f` each time the session has asked its clock for the next wakeup, at the end of each click and wakeup;
+// empty: nothing is called.
+void onWakeupAsked(OperatorWindow& operatorWindow, std::function<void()> f);
+// Times the window's clock has woken its session.
+long wakeups(OperatorWindow& operatorWindow);
+// The display frame that the session spins at: one refresh period of the operator window's screen.
+Moment frameInterval(OperatorWindow& operatorWindow);
 
 // The window as the program shows it, exposed and active, so that access keys work.
 OpenWindow openWindow(Time time);
@@ -92,9 +127,9 @@ void typeName(OperatorWindow& operatorWindow, const QString& name);
 
 // From Setup with the default count: Cmdcont clicked, phase Ready.
 void openBoard(OperatorWindow& operatorWindow);
-// Opens the name box over a free slot by hand, from Ready (Manual ticks): slot, Cmdyes, Tmr3 tick.
+// Opens the name box over a free slot by hand, from Ready: slot, Cmdyes, Tmr3 tick.
 void openNameBoxByHand(OperatorWindow& operatorWindow, int slot);
-// Gives a free slot a name by hand, from Ready (Manual ticks): the name box opened, type, Cmdok.
+// Gives a free slot a name by hand, from Ready: the name box opened, type, Cmdok.
 void giveByHand(OperatorWindow& operatorWindow, int slot, const QString& name);
 
 // A widget's picture as its window shows it: what the paints so far left in the window's backing store (in

@@ -53,10 +53,10 @@ int drawWithNameBoxOpen(OperatorWindow& operatorWindow)
     openBoard(operatorWindow);
     giveByHand(operatorWindow, 30, QStringLiteral("Anna"));
     clickControl(operatorWindow, {Control::Cmdstart});
-    operatorWindow.session().tick(Control::Tmr2);
+    advanceToTick(operatorWindow, Control::Tmr2);
     settle();
     clickControl(operatorWindow, {Control::Cmdstop});
-    operatorWindow.session().tick(Control::Tmr3);
+    advanceToTick(operatorWindow, Control::Tmr3);
     settle();
     return operatorWindow.model().targetSlot;
 }
@@ -377,14 +377,16 @@ private slots:
             viewChanges[k % viewChanges.size()](*viewed);
             settle();
             QVERIFY(viewed->model() == plain->model());
-            QCOMPARE(viewed->session().timerRunning(Control::Tmr2), plain->session().timerRunning(Control::Tmr2));
+            // And the sessions run the same timers: each as its model has them, waking alike.
+            QCOMPARE(timerMismatches(*viewed), QString());
+            QCOMPARE(nextWakeup(*viewed), nextWakeup(*plain));
         };
         std::size_t k = 0;
         step([](OperatorWindow& s) { openBoard(s); }, k++);
         for (int draw = 0; draw < 3; ++draw) {
             step([](OperatorWindow& s) { clickControl(s, {Control::Cmdstart}); }, k++);
             for (int t = 0; t < 5; ++t)
-                step([](OperatorWindow& s) { advanceClock(s, s.session().frameInterval()); }, k++);
+                step([](OperatorWindow& s) { advanceClock(s, frameInterval(s)); }, k++);
             step([](OperatorWindow& s) { clickControl(s, {Control::Cmdstop}); }, k++);
             step([](OperatorWindow& s) { advanceClock(s, std::chrono::milliseconds(20)); }, k++);
             QVERIFY(viewed->widget({Control::Txtnimi})->isVisible());
@@ -404,7 +406,7 @@ private slots:
             operatorWindow->zoomControls().setZoom(2.0);
             operatorWindow->zoomControls().setFullScreen(fullScreen);
             settle();
-            const long wakeups = operatorWindow->session().wakeups();
+            const long woken = wakeups(*operatorWindow);
             // Each paint pass of the window begins with one UpdateRequest to it.
             struct Counter : QObject {
                 long passes = 0;
@@ -416,12 +418,12 @@ private slots:
             } counter;
             operatorWindow->installEventFilter(&counter);
             for (int frame = 0; frame < 30; ++frame) {
-                advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
+                advanceClock(*operatorWindow, frameInterval(*operatorWindow));
                 settle();
             }
             operatorWindow->removeEventFilter(&counter);
             const long passes = counter.passes;
-            QCOMPARE(operatorWindow->session().wakeups() - wakeups, 30);
+            QCOMPARE(wakeups(*operatorWindow) - woken, 30);
             QVERIFY2(passes <= 30, qPrintable(QStringLiteral("%1 paint passes in 30 frames").arg(passes)));
             QVERIFY(passes >= 25);
         }
@@ -514,7 +516,7 @@ private slots:
         // In the name box Ctrl+C copies the box's own selection.
         clickControl(*operatorWindow, Lblnro(20));
         clickControl(*operatorWindow, {Control::Cmdyes});
-        operatorWindow->session().tick(Control::Tmr3);
+        advanceToTick(*operatorWindow, Control::Tmr3);
         typeName(*operatorWindow, QStringLiteral("Pekka"));
         auto* box = static_cast<QLineEdit*>(operatorWindow->widget({Control::Txtnimi}));
         box->setSelection(0, 3);

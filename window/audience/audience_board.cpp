@@ -50,11 +50,6 @@ AudienceBoard::Face& AudienceBoard::face(ControlRef r)
     return (r.control == Control::Lblnro ? numbers_ : names_)[static_cast<std::size_t>(r.index)];
 }
 
-const AudienceBoard::Face& AudienceBoard::face(ControlRef r) const
-{
-    return (r.control == Control::Lblnro ? numbers_ : names_)[static_cast<std::size_t>(r.index)];
-}
-
 void AudienceBoard::arrange(const arrangement::Arrangement& a, const WindowModel& m)
 {
     const arrangement::Rect b = a.board();
@@ -141,13 +136,6 @@ void AudienceBoard::showColours()
         update(number.rect.united(name.rect));
     }
     slotsToShow_.clear();
-}
-
-AudienceBoard::Cell AudienceBoard::cell(ControlRef r) const
-{
-    const Face& f = face(r);
-    return {f.rect, r.index < count_ && f.visible, f.painted, f.text,
-            r.control == Control::Lblnro ? numberFont_ : nameFont_};
 }
 
 void AudienceBoard::drawInk(Face& f, Control control) const

@@ -34,16 +34,6 @@ public:
     // Repaints the slots whose colour differs from the one painted.
     void showColours();
 
-    // What a cell of slot r.index shows, in the board's coordinates.
-    struct Cell {
-        QRect rect;
-        bool shown = false; // painted as a cell: in use and visible
-        Colour back = Colour::ButtonFace;
-        QString text; // the part of the caption that can be seen
-        QFont font;
-    };
-    Cell cell(ControlRef r) const;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -64,7 +54,6 @@ private:
 
     QFont inPixels(QFont font) const;
     Face& face(ControlRef r);
-    const Face& face(ControlRef r) const;
     void setCaption(ControlRef r, const WindowModel& m);
     void drawInk(Face& f, Control control) const;
     void paintFace(QPainter& painter, Face& f, Control control) const;

@@ -25,11 +25,6 @@ public:
     void mirror(const WindowModel& m, const Changes& changes, const Operation& op) override;
     void showBatch() override { board_->showColours(); }
 
-    const AudienceBoard& board() const { return *board_; }
-    const QLabel* title() const { return title_; }
-    // The arrangement of the board as shown; its count is 0 while the title is shown.
-    const arrangement::Arrangement& arrangement() const { return arranged_; }
-
     // F11 and Escape in this window: full screen, with no pointer over it, or back.
     void setFullScreen(bool on);
 
@@ -51,6 +46,7 @@ private:
     Session::Subscription subscription_;
     QLabel* title_;
     AudienceBoard* board_;
+    // The arrangement of the board as shown; its count is 0 while the title is shown.
     arrangement::Arrangement arranged_;
 };
 

@@ -115,7 +115,6 @@ void Session::start()
 
 void Session::wake()
 {
-    ++wakeups_;
     catchUp(now());
     showBatch();
     armWakeup();
@@ -143,18 +142,6 @@ void Session::click(ControlRef r)
         scheduler_.follow(model_, moment);
     }
     showBatch();
-    armWakeup();
-}
-
-void Session::tick(Control t)
-{
-    if (closed_ || !timerOn(model_, t))
-        return;
-    syncTypedText();
-    tapsola::tick(model_, t);
-    handOver({Operation::Kind::Tick, {t}});
-    showBatch();
-    scheduler_.follow(model_, now());
     armWakeup();
 }
 

@@ -104,27 +104,17 @@ public:
     // A click, from the mouse, a key or an assistive technology: the ticks that fell due before it come
     // first, then its operation if the model accepts it.
     void click(ControlRef r);
-    // One tick of the timer as if it fell due now; dropped while the model has the timer off. Drives the
-    // timers by hand, where a test or benchmark needs a single tick.
-    void tick(Control timer);
 
     // The display frame that spins are drawn at: one refresh period of the operator's screen. 60 Hz until
     // a view says otherwise.
     void setFrameSource(std::function<Moment()> frame) { frame_ = std::move(frame); }
-    Moment frameInterval() const;
 
+private:
+    Moment frameInterval() const;
     Moment now() const { return clock_->now(); }
     // When the session wakes next by itself; empty before the event loop runs, when nothing is due, and
     // once closed.
     std::optional<Moment> nextWakeup() const;
-    // Whether ticks of the timer are delivered: it has due times.
-    bool timerRunning(Control timer) const { return scheduler_.running(timer); }
-    const TickScheduler& scheduler() const { return scheduler_; }
-
-    // Times the session has woken by itself to deliver ticks.
-    long wakeups() const { return wakeups_; }
-
-private:
     void syncTypedText();
     void start();
     void wake();
@@ -144,7 +134,6 @@ private:
     bool loaded_ = false;
     bool started_ = false;
     bool closed_ = false;
-    long wakeups_ = 0;
 };
 
 } // namespace tapsola

@@ -27,7 +27,6 @@ public:
     explicit OperatorWindow(Session& session);
     ~OperatorWindow() override;
 
-    Session& session() { return session_; }
     // Zoom and full screen.
     ZoomControls& zoomControls() { return zoomControls_; }
 

@@ -152,13 +152,13 @@ void reach(OperatorWindow& operatorWindow, Situation s, int& lit)
         return;
     }
     clickControl(operatorWindow, {Control::Cmdstart});
-    operatorWindow.session().tick(Control::Tmr2);
+    advanceToTick(operatorWindow, Control::Tmr2);
     lit = operatorWindow.model().litSlot;
     if (s == Situation::Spinning)
         return;
     clickControl(operatorWindow, {Control::Cmdstop});
     if (s == Situation::NameBoxOpen)
-        operatorWindow.session().tick(Control::Tmr3);
+        advanceToTick(operatorWindow, Control::Tmr3);
 }
 
 QStringList expectedTree(Situation s, int lit)
@@ -358,7 +358,7 @@ private slots:
         clickControl(*operatorWindow, {Control::Cmdstart});
         told.clear();
         for (int k = 0; k < 500; ++k)
-            operatorWindow->session().tick(Control::Tmr2);
+            advanceToTick(*operatorWindow, Control::Tmr2);
         advanceClock(*operatorWindow, std::chrono::seconds(1));
         settle();
         QVERIFY(operatorWindow->model().hasLit == 1);
@@ -374,9 +374,9 @@ private slots:
         openBoard(*operatorWindow);
         told.clear();
         clickControl(*operatorWindow, {Control::Cmdstart});
-        operatorWindow->session().tick(Control::Tmr2);
+        advanceToTick(*operatorWindow, Control::Tmr2);
         clickControl(*operatorWindow, {Control::Cmdstop});
-        operatorWindow->session().tick(Control::Tmr3);
+        advanceToTick(*operatorWindow, Control::Tmr3);
         typeName(*operatorWindow, QStringLiteral("Anna"));
         clickControl(*operatorWindow, {Control::Cmdok});
         clickControl(*operatorWindow, {Control::Lblalusta});
@@ -456,7 +456,7 @@ private slots:
         told.clear();
         // Yes to the prompt: the name box opens over it a moment later.
         clickControl(*operatorWindow, {Control::Cmdyes});
-        operatorWindow->session().tick(Control::Tmr3);
+        advanceToTick(*operatorWindow, Control::Tmr3);
         QCOMPARE(eventsOn(QAccessible::DescriptionChanged), QStringList{"arvottu"});
         told.clear();
         typeName(*operatorWindow, QStringLiteral("Anna"));
@@ -485,7 +485,7 @@ private slots:
         clickControl(*operatorWindow, Lblnro(3));
         clickControl(*operatorWindow, {Control::Cmdyes2});
         clickControl(*operatorWindow, {Control::Cmdstart});
-        operatorWindow->session().tick(Control::Tmr2);
+        advanceToTick(*operatorWindow, Control::Tmr2);
         clickControl(*operatorWindow, {Control::Cmdstop});
         clickControl(*operatorWindow, {Control::Lblalusta});
         QStringList ours;

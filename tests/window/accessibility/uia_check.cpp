@@ -386,7 +386,7 @@ void reach(OperatorWindow& operatorWindow, Situation s)
     case Situation::NameBox:
         clickControl(operatorWindow, Lblnro(slot));
         clickControl(operatorWindow, {Control::Cmdyes});
-        operatorWindow.session().tick(Control::Tmr3);
+        advanceToTick(operatorWindow, Control::Tmr3);
         break;
     }
 }

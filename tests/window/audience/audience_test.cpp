@@ -5,6 +5,7 @@
 #include "window_checks.h"
 
 #include "audience_window.h"
+#include "placement.h"
 #include "qt_design.h"
 #include "shown_text.h"
 
@@ -22,6 +23,7 @@
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tapsola;
@@ -98,9 +100,45 @@ QRect cellPixels(const QImage& picture, const QRect& cell)
     return {topLeft, end - QPoint(1, 1)};
 }
 
+// The window's parts, found by their names.
+QWidget* boardOf(const AudienceWindow& a) { return a.findChild<QWidget*>(QStringLiteral("board")); }
+QLabel* titleOf(const AudienceWindow& a) { return a.findChild<QLabel*>(QStringLiteral("title")); }
+
+QRect toQt(const arrangement::Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+// The arrangement for `count` numbers at the window's size, by the rule the window lays itself out by.
+arrangement::Arrangement arrangedIn(const AudienceWindow& a, int count)
+{
+    return arrangement::arrange(count, a.width(), a.height());
+}
+
+// What the cell of a slot label should show, in the board's coordinates.
+struct Cell {
+    QRect rect;
+    QString text;
+    QFont font;
+};
+
+// Where the arrangement puts the cell; its text in the design's font at the arrangement's zoom, sized in pixels
+// for the board's screen as the window's labels are painted; a name cut as the window cuts it.
+Cell expectedCell(const QWidget& board, const arrangement::Arrangement& a, const WindowModel& m, ControlRef r)
+{
+    const bool number = r.control == Control::Lblnro;
+    const arrangement::Rect b = a.board();
+    const arrangement::Rect at = number ? a.number(r.index) : a.name(r.index);
+    Placement p;
+    p.zoom = a.zoom();
+    QFont font = p.font(layout::controlDesign(r).font);
+    font.setPixelSize(std::max(1, qRound(font.pointSizeF() * board.logicalDpiY() / 72.0)));
+    const QRect rect(at.x - b.x, at.y - b.y, at.width, at.height);
+    const QString text = number ? qt::text(layout::controlDesign(r).caption)
+                                : shownText(QString::fromStdString(m.controls.caption(r)), font, rect.width());
+    return {rect, text, font};
+}
+
 // Where a cell's letters should be seen in the picture: at the cell's top, a number to its right edge and a
 // name from its left, as the window's labels align them; a long name cut at the cell's edge.
-QRect expectedInk(const QImage& picture, const AudienceBoard::Cell& cell, bool number)
+QRect expectedInk(const QImage& picture, const Cell& cell, bool number)
 {
     const QFontMetricsF metrics(cell.font);
     const double advance = metrics.horizontalAdvance(cell.text);
@@ -109,74 +147,61 @@ QRect expectedInk(const QImage& picture, const AudienceBoard::Cell& cell, bool n
     return outlineInk(cell.text, cell.font, baseline, cell.rect, picture.devicePixelRatio()) & cellPixels(picture, cell.rect);
 }
 
-// What the room sees against the model: the title in Setup; else every number in use where the arrangement
-// puts it, in its colour, with its committed name as the window cuts it, and nothing else. And the board's
-// picture painted so: each cell in its colour (a corner pixel, away from the text), the lines between the
-// cells, text in each cell that has a caption, and the window's colour below a short last column.
+// What the room sees against the model: the title in Setup; else the board where the arrangement for the
+// model's count puts it, and in its picture every number in use in its cell: the cell in its colour (a corner
+// pixel, away from the text), the lines between the cells, the cell's text (its committed name as the window
+// cuts it) where its letters' outlines put it and in the text's colour, and the window's colour below a short
+// last column.
 QString audienceMismatches(AudienceWindow& a, const WindowModel& m)
 {
+    QLabel* title = titleOf(a);
+    QWidget* board = boardOf(a);
+    if (title == nullptr || board == nullptr)
+        return QStringLiteral("no title or no board in the audience window");
     QStringList out;
     const bool setup = phaseOf(m) == Phase::Setup;
-    if (a.title()->isHidden() == setup)
-        out << QStringLiteral("title shown %1 in phase %2").arg(!a.title()->isHidden()).arg(int(phaseOf(m)));
-    if (a.board().isHidden() != setup)
-        out << QStringLiteral("board shown %1").arg(!a.board().isHidden());
+    if (title->isHidden() == setup)
+        out << QStringLiteral("title shown %1 in phase %2").arg(!title->isHidden()).arg(int(phaseOf(m)));
+    if (board->isHidden() != setup)
+        out << QStringLiteral("board shown %1").arg(!board->isHidden());
     if (setup) {
         // The title's letters, centred in the window.
-        const QLabel& title = *a.title();
-        const QImage picture = const_cast<QLabel&>(title).grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QFont font(title.font(), &title);
+        const QImage picture = title->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QFont font(title->font(), title);
         const QFontMetricsF metrics(font);
-        const QSizeF text(metrics.horizontalAdvance(title.text()), metrics.height());
-        const QPointF baseline((title.width() - text.width()) / 2, (title.height() - text.height()) / 2 + metrics.ascent());
+        const QSizeF text(metrics.horizontalAdvance(title->text()), metrics.height());
+        const QPointF baseline((title->width() - text.width()) / 2, (title->height() - text.height()) / 2 + metrics.ascent());
         const QString wrong = inkMismatch(inkIn(picture, picture.rect(), qt::colour(layout::windowDesign().backColour)),
-                                          outlineInk(title.text(), font, baseline, title.rect(),
+                                          outlineInk(title->text(), font, baseline, title->rect(),
                                                      picture.devicePixelRatio()));
         if (!wrong.isEmpty())
             out << QStringLiteral("the title: ") + wrong;
         return out.join('\n');
     }
-    const arrangement::Arrangement& arranged = a.arrangement();
-    if (arranged.count != m.playerCount)
-        out << QStringLiteral("arranged for %1, %2 players").arg(arranged.count).arg(m.playerCount);
-    const arrangement::Rect board = arranged.board();
-    if (a.board().geometry() != QRect(board.x, board.y, board.width, board.height))
+    const arrangement::Arrangement arranged = arrangedIn(a, m.playerCount);
+    const arrangement::Rect boardRect = arranged.board();
+    if (board->geometry() != toQt(boardRect))
         out << QStringLiteral("board not where the arrangement puts it");
-    auto* shownBoard = a.findChild<QWidget*>(QStringLiteral("board"));
-    if (shownBoard != &a.board())
-        return QStringLiteral("the board is not the audience window's");
-    const QImage picture = shownPicture(*shownBoard);
+    const QImage picture = shownPicture(*board);
     const QColor lines = qt::colour(layout::controlDesign({Control::Line1}).textColour);
     const QColor numberText = qt::colour(layout::controlDesign(Lblnro(0)).textColour);
     const QColor nameText = qt::colour(layout::controlDesign(Lblnimi(0)).textColour);
-    for (int i = 0; i < slotCount; ++i) {
+    // The numbers not in use have no cell: a count other than the model's puts the cells elsewhere, leaves one
+    // unpainted or paints one in the empty end.
+    for (int i = 0; i < m.playerCount; ++i) {
         for (ControlRef r : {Lblnro(i), Lblnimi(i)}) {
-            const AudienceBoard::Cell cell = a.board().cell(r);
+            const Cell cell = expectedCell(*board, arranged, m, r);
             const QString name = QString::fromStdString(layout::objectName(r));
-            if (i >= m.playerCount) {
-                if (cell.shown)
-                    out << name + QStringLiteral(" shown, not in use");
-                continue;
-            }
-            if (!cell.shown)
-                out << name + QStringLiteral(" hidden");
             const bool number = r.control == Control::Lblnro;
-            const arrangement::Rect want = number ? arranged.number(i) : arranged.name(i);
-            if (cell.rect != QRect(want.x - board.x, want.y - board.y, want.width, want.height))
-                out << name + QStringLiteral(" not where the arrangement puts it");
             const QColor back = expectedBackColour(m.controls.backColor(r));
-            if (expectedBackColour(cell.back) != back)
-                out << name + QStringLiteral(" colour ") + expectedBackColour(cell.back).name();
+            // A hidden cell would show the lines' colour.
             const QPoint corner(number ? cell.rect.left() + 1 : cell.rect.right() - 1, cell.rect.bottom() - 1);
+            if (!m.controls.visible(r))
+                out << name + QStringLiteral(" not visible in the model while in use");
             if (pixelAt(picture, corner) != back)
                 out << name + QStringLiteral(" painted ") + pixelAt(picture, corner).name();
             if (pixelAt(picture, cell.rect.topLeft() - QPoint(1, 1)) != lines)
                 out << name + QStringLiteral(" has no line at its top left corner");
-            const QString shown = number ? qt::text(layout::controlDesign(r).caption)
-                                         : shownText(QString::fromStdString(m.controls.caption(r)), cell.font,
-                                                     cell.rect.width());
-            if (cell.text != shown)
-                out << name + QStringLiteral(" shows \"%1\", not \"%2\"").arg(cell.text, shown);
             const QRect ink = inkIn(picture, cellPixels(picture, cell.rect), back);
             const QString inkWrong = inkMismatch(ink, cell.text.isEmpty() ? QRect() : expectedInk(picture, cell, number));
             if (!inkWrong.isEmpty())
@@ -187,7 +212,7 @@ QString audienceMismatches(AudienceWindow& a, const WindowModel& m)
     }
     const arrangement::Rect empty = arranged.emptyEnd();
     const QColor around = qt::colour(layout::windowDesign().backColour);
-    if (empty.width > 0 && pixelAt(picture, QPoint(empty.x - board.x, empty.y - board.y) + QPoint(1, 1)) != around)
+    if (empty.width > 0 && pixelAt(picture, QPoint(empty.x - boardRect.x, empty.y - boardRect.y) + QPoint(1, 1)) != around)
         out << QStringLiteral("the empty end of the last column is not the window's colour");
     return out.join('\n');
 }
@@ -349,7 +374,8 @@ private slots:
         OpenWindow operatorWindow = openWindow(Time::Manual);
         AudienceWindow* audience = openOnFullBoard(operatorWindow);
         QVERIFY(audience != nullptr);
-        QCOMPARE(audience->arrangement().columns, 5);
+        QCOMPARE(arrangedIn(*audience, 100).columns, 5);
+        CHECK_AUDIENCE(operatorWindow);
         for (const auto& [width, height] : {std::pair{1280, 720}, {1080, 1920}, {3840, 2160}}) {
             setScreens({laptop, screenConfig(QStringLiteral("projector"), 1366, width, height)});
             // In device-independent pixels, which a scale factor makes fewer.
@@ -362,8 +388,7 @@ private slots:
                 return audience->size() == size;
             }));
             const arrangement::Arrangement want = arrangement::arrange(100, size.width(), size.height());
-            QCOMPARE(audience->arrangement().columns, want.columns);
-            QCOMPARE(audience->arrangement().rowHeight, want.rowHeight);
+            QCOMPARE(boardOf(*audience)->geometry(), toQt(want.board()));
             CHECK_AUDIENCE(operatorWindow);
         }
     }
@@ -403,7 +428,7 @@ private slots:
             openBoard(*operatorWindow);
             // A name in the last slot, given by hand.
             giveByHand(*operatorWindow, players - 1, QStringLiteral("Anna Virtanen"));
-            QCOMPARE(audience->arrangement().count, players);
+            QCOMPARE(boardOf(*audience)->geometry(), toQt(arrangedIn(*audience, players).board()));
             CHECK_AUDIENCE(operatorWindow);
             clickControl(*operatorWindow, {Control::Lblalusta});
         }
@@ -435,7 +460,7 @@ private slots:
             clickControl(*operatorWindow, {Control::Cmdstart});
             CHECK_AUDIENCE(operatorWindow);
             for (int frame = 0; frame < 3; ++frame) {
-                advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
+                advanceClock(*operatorWindow, frameInterval(*operatorWindow));
                 CHECK_AUDIENCE(operatorWindow);
             }
             clickControl(*operatorWindow, {Control::Cmdstop});
@@ -445,11 +470,12 @@ private slots:
             CHECK_AUDIENCE(operatorWindow);
             // What the operator types is not the room's until it is committed.
             typeName(*operatorWindow, QStringLiteral("Pelaaja %1").arg(round + 1));
-            const AudienceBoard& board = operatorWindow.audience().window()->board();
-            QCOMPARE(board.cell(Lblnimi(drawn)).text, QString());
+            QCOMPARE(operatorWindow->model().controls.caption(Lblnimi(drawn)), std::string());
+            CHECK_AUDIENCE(operatorWindow); // no letters in the drawn name's cell
             clickControl(*operatorWindow, {Control::Cmdok});
-            CHECK_AUDIENCE(operatorWindow);
-            QCOMPARE(board.cell(Lblnimi(drawn)).text.left(7), QStringLiteral("Pelaaja"));
+            QCOMPARE(QString::fromStdString(operatorWindow->model().controls.caption(Lblnimi(drawn))).left(7),
+                     QStringLiteral("Pelaaja"));
+            CHECK_AUDIENCE(operatorWindow); // the name's letters in its cell
         }
         // A number taken back is free again.
         const int taken = [&] {
@@ -466,7 +492,7 @@ private slots:
         // A restart empties it, down to the title.
         clickControl(*operatorWindow, {Control::Lblalusta});
         CHECK_AUDIENCE(operatorWindow);
-        QVERIFY(!operatorWindow.audience().window()->title()->isHidden());
+        QVERIFY(!titleOf(*operatorWindow.audience().window())->isHidden());
     }
 
     // Names too long for their cells, typed and pasted (5000 characters, which only in part is laid out): each
@@ -480,11 +506,11 @@ private slots:
         operatorWindow.audience().open();
         AudienceWindow* audience = operatorWindow.audience().window();
         QVERIFY(audience != nullptr && QTest::qWaitForWindowExposed(audience));
-        QVERIFY(audience->arrangement().columns >= 2);
+        QVERIFY(arrangedIn(*audience, 26).columns >= 2);
         const QString names[] = {QString(60, QLatin1Char('W')), QString(5000, QLatin1Char('M'))};
         for (const QString& long_ : names) {
             clickControl(*operatorWindow, {Control::Cmdstart});
-            advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
+            advanceClock(*operatorWindow, frameInterval(*operatorWindow));
             clickControl(*operatorWindow, {Control::Cmdstop});
             advanceClock(*operatorWindow, 20ms);
             const int drawn = operatorWindow->model().litSlot;
@@ -497,9 +523,11 @@ private slots:
             clickControl(*operatorWindow, {Control::Cmdok});
             QCOMPARE(operatorWindow->model().controls.caption(Lblnimi(drawn)).size(), std::size_t(long_.size()));
             CHECK_AUDIENCE(operatorWindow);
-            const AudienceBoard::Cell name = audience->board().cell(Lblnimi(drawn));
+            QWidget* board = boardOf(*audience);
+            const arrangement::Arrangement arranged = arrangedIn(*audience, 26);
+            const Cell name = expectedCell(*board, arranged, operatorWindow->model(), Lblnimi(drawn));
             QVERIFY(name.text.size() < 1000 && long_.startsWith(name.text));
-            QImage picture = audience->findChild<QWidget*>(QStringLiteral("board"))->grab().toImage();
+            QImage picture = board->grab().toImage();
             picture = picture.convertToFormat(QImage::Format_RGB32);
             const QColor lines = qt::colour(layout::controlDesign({Control::Line1}).textColour);
             const QColor back = expectedBackColour(operatorWindow->model().controls.backColor(Lblnimi(drawn)));
@@ -508,13 +536,15 @@ private slots:
             QVERIFY(!inkIn(picture, QRect(cell.right() - cell.height(), cell.top(), cell.height(), cell.height()), back).isEmpty());
             // The line to the right of the cell, unless it is the board's edge, and what lies beyond it.
             const QPoint beyond(name.rect.right() + 1, name.rect.top());
-            if (beyond.x() < audience->board().width()) {
+            if (beyond.x() < board->width()) {
                 for (int y = name.rect.top(); y <= name.rect.bottom(); ++y)
                     QCOMPARE(pixelAt(picture, QPoint(beyond.x(), y)), lines);
-                const AudienceBoard::Cell next = audience->board().cell(Lblnro(drawn + audience->arrangement().rows));
-                if (next.shown) {
+                const ControlRef nextNumber = Lblnro(drawn + arranged.rows);
+                if (nextNumber.index < arranged.count) {
+                    const Cell next = expectedCell(*board, arranged, operatorWindow->model(), nextNumber);
                     const QRect left(next.rect.left(), next.rect.top(), next.rect.width() / 3, next.rect.height());
-                    QVERIFY(inkIn(picture, cellPixels(picture, left), expectedBackColour(next.back)).isEmpty());
+                    const QColor nextBack = expectedBackColour(operatorWindow->model().controls.backColor(nextNumber));
+                    QVERIFY(inkIn(picture, cellPixels(picture, left), nextBack).isEmpty());
                 }
             }
         }
@@ -532,7 +562,7 @@ private slots:
         PassCounter operatorPasses(operatorWindow.get());
         constexpr int frames = 30;
         for (int k = 0; k < frames; ++k) {
-            advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
+            advanceClock(*operatorWindow, frameInterval(*operatorWindow));
             settle();
         }
         // One more for a late repaint of the window's own; on Wayland a few, since the compositor moves the
@@ -552,19 +582,20 @@ private slots:
         QVERIFY(operatorHasFocus(*operatorWindow));
         // The zoom keys zoom the operator's window only: the room's picture keeps its size and arrangement.
         const QRect room = audience->geometry();
-        const int rows = audience->arrangement().rows;
-        const double rowHeight = audience->arrangement().rowHeight;
+        QWidget* board = boardOf(*audience);
+        const QRect boardAt = board->geometry();
+        const QImage picture = shownPicture(*board);
         pressKey(*operatorWindow, Qt::Key_Plus, Qt::ControlModifier);
         pressKey(*operatorWindow, Qt::Key_Minus, Qt::ControlModifier);
         pressKey(*operatorWindow, Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(audience->geometry(), room);
-        QCOMPARE(audience->arrangement().rows, rows);
-        QCOMPARE(audience->arrangement().rowHeight, rowHeight);
+        QCOMPARE(board->geometry(), boardAt);
+        QCOMPARE(shownPicture(*board), picture);
 
         // Clicked into, as the operator may: its clicks reach no operation.
         const WindowModel before = operatorWindow->model();
         QVERIFY(focusOn(audience));
-        const QRect slot = audience->board().cell(Lblnro(3)).rect.translated(audience->board().pos());
+        const QRect slot = toQt(arrangedIn(*audience, operatorWindow->model().playerCount).number(3));
         QTest::mouseClick(audience->windowHandle(), Qt::LeftButton, Qt::NoModifier, slot.center());
         QTest::mouseDClick(audience->windowHandle(), Qt::LeftButton, Qt::NoModifier, slot.center());
         QVERIFY(operatorWindow->model() == before);
@@ -665,13 +696,13 @@ private slots:
         QPointer<AudienceWindow> audience = operatorWindow.audience().window();
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         QCOMPARE(audience->screen()->name(), QStringLiteral("projector"));
-        advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
+        advanceClock(*operatorWindow, frameInterval(*operatorWindow));
 
         setScreens({laptop});
         QVERIFY(operatorWindow.audience().window() == nullptr);
         QVERIFY(QTest::qWaitFor([&] { return audience == nullptr; }));
-        QVERIFY(operatorWindow->session().timerRunning(Control::Tmr2));
-        advanceClock(*operatorWindow, operatorWindow->session().frameInterval());
+        CHECK_TIMER(*operatorWindow, Control::Tmr2, true);
+        advanceClock(*operatorWindow, frameInterval(*operatorWindow));
         QVERIFY(operatorHasFocus(*operatorWindow));
         CHECK_MIRROR(*operatorWindow);
         clickControl(*operatorWindow, {Control::Cmdstop});
@@ -708,7 +739,7 @@ private slots:
         QVERIFY(operatorWindow.audience().window() == nullptr);
         QVERIFY(QTest::qWaitFor([&] { return audience == nullptr; }));
         QVERIFY(operatorWindow->isVisible());
-        QVERIFY(operatorWindow->session().nextWakeup().has_value());
+        QVERIFY(nextWakeup(*operatorWindow).has_value());
         openBoard(*operatorWindow);
         CHECK_MIRROR(*operatorWindow);
 
@@ -717,7 +748,7 @@ private slots:
         QVERIFY(audience != nullptr);
         operatorWindow->close();
         QVERIFY(audience == nullptr || !audience->isVisible());
-        QVERIFY(!operatorWindow->session().nextWakeup());
+        QVERIFY(!nextWakeup(*operatorWindow));
     }
 
     // The operator's window tells everything; the room's window adds nothing a screen reader reads.

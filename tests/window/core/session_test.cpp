@@ -6,11 +6,13 @@
 #include "invariants.h"
 #include "model_fixture.h"
 #include "operations.h"
+#include "watched_time.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,28 +64,21 @@ private:
     Controls seen_;
 };
 
-// A manual clock that remembers what the session last asked of it.
-class WatchedClock : public ManualClock {
-public:
-    void wakeAt(std::optional<Moment> at, bool precise) override
-    {
-        asked = at;
-        askedPrecise = precise;
-    }
-    std::optional<Moment> asked;
-    bool askedPrecise = false;
-};
-
 struct SessionFixture : ::testing::Test {
     SessionFixture()
     {
-        auto owned = std::make_unique<WatchedClock>();
+        auto owned = std::make_unique<test::WatchedClock>(std::make_unique<ManualClock>());
         clock = owned.get();
+        time = clock->manual();
         session = std::make_unique<Session>(std::move(owned));
         session->setTypedTextSource([this] { return typed; });
         subscribed = {session->subscribe(first), session->subscribe(second)};
         session->load();
+        timers.emplace(*session, *clock);
     }
+
+    // Where the session's wakeup disagrees with the model's timers, with no view to set the frame.
+    std::string timerMismatches() { return test::timerMismatches(session->model(), *clock, *timers, refreshPeriod(60)); }
 
     // The operator types into the name box.
     void type(const std::string& text)
@@ -103,9 +98,11 @@ struct SessionFixture : ::testing::Test {
 
     ShadowView first{WindowModel{}};
     ShadowView second{WindowModel{}};
-    WatchedClock* clock = nullptr;
+    test::WatchedClock* clock = nullptr; // remembers what the session asked of it
+    ManualClock* time = nullptr;         // the one it wraps, which the test moves
     std::unique_ptr<Session> session;
     std::array<Session::Subscription, 2> subscribed; // first's and second's
+    std::optional<test::TimerWatch> timers;
     std::string typed;
 };
 
@@ -116,19 +113,20 @@ TEST_F(SessionFixture, AWholeDrawRunsThroughTheSessionAndEveryViewShowsIt)
 
     session->click({Control::Cmdcont});
     session->click({Control::Cmdstart});
-    ASSERT_TRUE(session->timerRunning(Control::Tmr2));
+    ASSERT_TRUE(timerOn(session->model(), Control::Tmr2));
+    ASSERT_EQ(timerMismatches(), "");
     // A spin of 100 ms: 50 ticks of each running timer, delivered in one wakeup. The views are handed the
     // ticks that changed something: Tmr1's change nothing.
-    clock->advance(100ms);
+    time->advance(100ms);
     EXPECT_GE(first.operations["tick Tmr2"], 25);
     EXPECT_LE(first.operations["tick Tmr2"], 50);
     EXPECT_EQ(first.operations.count("tick Tmr1"), 0u);
-    EXPECT_EQ(session->wakeups(), 1);
+    EXPECT_EQ(clock->wakeups(), 1);
     expectShownByBoth();
     const int lit = session->model().litSlot;
 
     session->click({Control::Cmdstop});
-    clock->advance(20ms);
+    time->advance(20ms);
     EXPECT_EQ(first.operations["tick Tmr3"], 1);
     EXPECT_TRUE(session->model().controls.visible({Control::Txtnimi}));
     expectShownByBoth();
@@ -165,7 +163,7 @@ TEST_F(SessionFixture, AWholeDrawRunsThroughTheSessionAndEveryViewShowsIt)
 
 TEST_F(SessionFixture, AClickTheModelDoesNotAcceptReachesNoOperation)
 {
-    clock->advance(10ms);
+    time->advance(10ms);
     const WindowModel before = session->model();
     const long ticks = first.operations["tick Tmr2"];
     const long changes = first.changes_;
@@ -181,18 +179,18 @@ TEST_F(SessionFixture, AClickTheModelDoesNotAcceptReachesNoOperation)
 TEST_F(SessionFixture, TheClockIsAskedForWhatAPersonSees)
 {
     // Idle: once a second, not to the millisecond.
-    ASSERT_TRUE(clock->asked);
-    EXPECT_EQ(*clock->asked, 1s);
-    EXPECT_FALSE(clock->askedPrecise);
+    ASSERT_TRUE(clock->asked());
+    EXPECT_EQ(*clock->asked(), 1s);
+    EXPECT_FALSE(clock->askedPrecise());
     session->click({Control::Cmdcont});
     session->click({Control::Cmdstart});
-    // Spinning: the next display frame, precisely.
-    EXPECT_EQ(*clock->asked, session->frameInterval());
-    EXPECT_TRUE(clock->askedPrecise);
-    clock->advance(4ms);
+    // Spinning: the next display frame, precisely; 60 Hz while no view says otherwise.
+    EXPECT_EQ(*clock->asked(), refreshPeriod(60));
+    EXPECT_TRUE(clock->askedPrecise());
+    time->advance(4ms);
     session->click({Control::Cmdstop});
-    EXPECT_EQ(*clock->asked, session->now() + 20ms);
-    EXPECT_TRUE(clock->askedPrecise);
+    EXPECT_EQ(*clock->asked(), time->now() + 20ms);
+    EXPECT_TRUE(clock->askedPrecise());
 }
 
 TEST_F(SessionFixture, ClosedNothingIsDeliveredAndNothingWakes)
@@ -200,15 +198,16 @@ TEST_F(SessionFixture, ClosedNothingIsDeliveredAndNothingWakes)
     session->click({Control::Cmdcont});
     session->click({Control::Cmdstart});
     session->close();
-    EXPECT_FALSE(clock->asked);
-    EXPECT_FALSE(session->nextWakeup());
+    EXPECT_FALSE(clock->asked());
     const WindowModel atClose = session->model();
     const auto operations = first.operations;
-    clock->advance(1s);
+    time->advance(1s);
     session->click({Control::Cmdstop});
-    session->tick(Control::Tmr2);
+    // The spin's timer, which the model still has on, ticks no more.
+    test::advanceToTick(*time, *timers, Control::Tmr2);
     EXPECT_TRUE(session->model() == atClose);
     EXPECT_EQ(first.operations, operations);
+    EXPECT_FALSE(clock->asked());
 }
 
 TEST_F(SessionFixture, AViewGetsTheOperationsWhileSubscribedOnly)
@@ -224,7 +223,7 @@ TEST_F(SessionFixture, AViewGetsTheOperationsWhileSubscribedOnly)
     {
         Session::Subscription lateSubscription = session->subscribe(late);
         session->click({Control::Cmdstart});
-        clock->advance(50ms);
+        time->advance(50ms);
         // Moved, it still holds the subscription, and the one moved from holds none.
         Session::Subscription moved = std::move(lateSubscription);
         EXPECT_FALSE(lateSubscription);
@@ -233,7 +232,7 @@ TEST_F(SessionFixture, AViewGetsTheOperationsWhileSubscribedOnly)
         EXPECT_TRUE(late.shows(session->model()));
     }
     const auto lateOperations = late.operations;
-    clock->advance(50ms);
+    time->advance(50ms);
     session->click({Control::Cmdok});
     EXPECT_EQ(late.operations, lateOperations);
     EXPECT_TRUE(first.shows(session->model()));
@@ -241,11 +240,12 @@ TEST_F(SessionFixture, AViewGetsTheOperationsWhileSubscribedOnly)
 
 TEST_F(SessionFixture, ASingleTickIsDeliveredOnlyWhileItsTimerRuns)
 {
-    session->tick(Control::Tmr2);
+    // Off in Setup: its interval passes with no tick of it.
+    time->advance(test::timerInterval(Control::Tmr2));
     EXPECT_EQ(first.operations.count("tick Tmr2"), 0u);
     session->click({Control::Cmdcont});
     session->click({Control::Cmdstart});
-    session->tick(Control::Tmr2);
+    test::advanceToTick(*time, *timers, Control::Tmr2);
     EXPECT_EQ(first.operations["tick Tmr2"], 1);
     EXPECT_TRUE(session->model().hasLit);
 }

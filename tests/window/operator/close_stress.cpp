@@ -107,7 +107,7 @@ int main(int argc, char* argv[])
         OperatorWindow* operatorWindow = &program->operatorWindow();
         pressAccessKey(*operatorWindow, Qt::Key_J);
         pressAccessKey(*operatorWindow, Qt::Key_A);
-        if (!operatorWindow->session().timerRunning(Control::Tmr2)) {
+        if (phaseOf(operatorWindow->model()) != Phase::Spinning) {
             std::fprintf(stderr, "close_stress: the draw did not start\n");
             return 1;
         }

@@ -82,23 +82,28 @@ private:
     QHash<QWidget*, int> painted;
 };
 
-// What the session leaves at the end of each batch of operations, seen by a view of the test's own. A batch
-// ends before the event loop runs again, so what it records there cannot race the real clock; a look after
-// QTest's click can, for the click runs the event loop, where the next tick may already fall due.
+// What the session leaves at the end of each batch of operations, seen by a view of the test's own, and whether
+// the wakeup it then asks for agrees with the timers that the model has on. A batch ends before the event loop
+// runs again, so what it records there cannot race the real clock; a look after QTest's click can, for the
+// click runs the event loop, where the next tick may already fall due.
 class BatchRecorder : public View {
 public:
     struct Batch {
         std::vector<Operation> operations;
         WindowModel model;
-        std::array<bool, 3> running{}; // Tmr1, Tmr2, Tmr3
-
-        bool isRunning(Control timer) const { return running[timerIndex(timer)]; }
     };
 
-    explicit BatchRecorder(Session& session)
-        : session_(session), last_(session.model()), subscription_(session_.subscribe(*this))
+    explicit BatchRecorder(OpenWindow& operatorWindow)
+        : operatorWindow_(*operatorWindow), last_(operatorWindow.session().model()),
+          subscription_(operatorWindow.session().subscribe(*this))
     {
+        onWakeupAsked(operatorWindow_, [this] {
+            const QString disagree = timerMismatches(operatorWindow_);
+            if (!disagree.isEmpty())
+                mismatches << QStringLiteral("after batch %1: ").arg(batches.size()) + disagree;
+        });
     }
+    ~BatchRecorder() override { onWakeupAsked(operatorWindow_, nullptr); }
     BatchRecorder(const BatchRecorder&) = delete;
     BatchRecorder& operator=(const BatchRecorder&) = delete;
 
@@ -110,20 +115,10 @@ public:
 
     void showBatch() override
     {
-        Batch batch{std::move(pending_), last_, {}};
-        pending_.clear();
-        for (Control t : timers) {
-            batch.running[timerIndex(t)] = session_.timerRunning(t);
-            if (batch.isRunning(t) != timerOn(last_, t))
-                mismatches << QStringLiteral("batch %1: %2 running %3, model %4")
-                                  .arg(batches.size())
-                                  .arg(QString::fromStdString(layout::objectName({t})))
-                                  .arg(batch.isRunning(t))
-                                  .arg(timerOn(last_, t));
-        }
         // Tmr1's ticks change nothing and are not handed over: a batch of none only repeats the one before.
-        if (!batch.operations.empty())
-            batches.push_back(std::move(batch));
+        if (!pending_.empty())
+            batches.push_back({std::move(pending_), last_});
+        pending_.clear();
     }
 
     // The last batch that `click` ended; -1 when none did.
@@ -148,17 +143,11 @@ public:
     }
 
     std::vector<Batch> batches;
-    // Batches after which the session delivered the ticks of a timer that the model had off, or the reverse.
+    // Wakeups asked for after a batch that disagree with the timers that the model had on.
     QStringList mismatches;
 
 private:
-    static constexpr Control timers[] = {Control::Tmr1, Control::Tmr2, Control::Tmr3};
-    static std::size_t timerIndex(Control timer)
-    {
-        return static_cast<std::size_t>(static_cast<int>(timer) - static_cast<int>(Control::Tmr1));
-    }
-
-    Session& session_;
+    OperatorWindow& operatorWindow_;
     WindowModel last_;
     std::vector<Operation> pending_;
     Session::Subscription subscription_;
@@ -178,13 +167,13 @@ void reach(OperatorWindow& operatorWindow, Reach phase)
     case Reach::Ready: break;
     case Reach::Spinning:
         clickControl(operatorWindow, {Control::Cmdstart});
-        operatorWindow.session().tick(Control::Tmr2);
+        advanceToTick(operatorWindow, Control::Tmr2);
         break;
     case Reach::Placing:
         clickControl(operatorWindow, {Control::Cmdstart});
-        operatorWindow.session().tick(Control::Tmr2);
+        advanceToTick(operatorWindow, Control::Tmr2);
         clickControl(operatorWindow, {Control::Cmdstop});
-        operatorWindow.session().tick(Control::Tmr3);
+        advanceToTick(operatorWindow, Control::Tmr3);
         break;
     case Reach::AskNew: clickControl(operatorWindow, Lblnimi(10)); break;
     case Reach::AskRemove: clickControl(operatorWindow, Lblnimi(3)); break;
@@ -210,7 +199,7 @@ private slots:
         QCOMPARE(label(*operatorWindow, {Control::Lblpelaajat2})->text(), QStringLiteral(" 25"));
         for (int i = 0; i < slotCount; ++i)
             QVERIFY(operatorWindow->widget(Lblnro(i))->isVisible() && !operatorWindow->widget(Lblnro(i))->isEnabled());
-        QVERIFY(operatorWindow->session().timerRunning(Control::Tmr1));
+        CHECK_TIMER(*operatorWindow, Control::Tmr1, true);
         QCOMPARE(QApplication::focusWidget(), operatorWindow->widget({Control::Cmdless}));
 
         pressKey(*operatorWindow, Qt::Key_Space);
@@ -262,28 +251,28 @@ private slots:
     void timersFollowTheModel()
     {
         auto operatorWindow = openWindow(Time::Real);
-        BatchRecorder recorder(operatorWindow->session());
-        QVERIFY(operatorWindow->session().timerRunning(Control::Tmr1));
+        BatchRecorder recorder(operatorWindow);
+        CHECK_TIMER(*operatorWindow, Control::Tmr1, true);
         openBoard(*operatorWindow);
         clickControl(*operatorWindow, {Control::Cmdstart});
-        QVERIFY(operatorWindow->session().timerRunning(Control::Tmr2));
+        CHECK_TIMER(*operatorWindow, Control::Tmr2, true);
         CHECK_MIRROR(*operatorWindow);
         QVERIFY(waitUntil([&] { return operatorWindow->model().hasLit == 1; }));
         clickControl(*operatorWindow, {Control::Cmdstop});
-        QVERIFY(!operatorWindow->session().timerRunning(Control::Tmr2));
+        CHECK_TIMER(*operatorWindow, Control::Tmr2, false);
         // Tmr3's 20 ms may have passed by now on a busy machine: what the stop left is its batch's.
         const int stop = recorder.lastEndedBy({Control::Cmdstop});
         QVERIFY(stop >= 0);
         const BatchRecorder::Batch& stopped = recorder.batches[static_cast<std::size_t>(stop)];
-        QVERIFY(!stopped.isRunning(Control::Tmr2));
-        QVERIFY(stopped.isRunning(Control::Tmr3));
+        QVERIFY(!timerOn(stopped.model, Control::Tmr2));
+        QVERIFY(timerOn(stopped.model, Control::Tmr3));
         const std::int16_t drawn = stopped.model.litSlot;
         CHECK_MIRROR(*operatorWindow);
         QVERIFY(waitUntil([&] { return operatorWindow->widget({Control::Txtnimi})->isVisible(); }));
-        QVERIFY(!operatorWindow->session().timerRunning(Control::Tmr3));
+        CHECK_TIMER(*operatorWindow, Control::Tmr3, false);
         QCOMPARE(operatorWindow->model().targetSlot, drawn);
         QCOMPARE(operatorWindow->model().litSlot, drawn);
-        QVERIFY(operatorWindow->session().timerRunning(Control::Tmr1));
+        CHECK_TIMER(*operatorWindow, Control::Tmr1, true);
         // After the stop the spin ticked no more, and Tmr3 once, however late the event loop came round.
         QCOMPARE(recorder.ticksAfter(stop, Control::Tmr2), 0);
         QCOMPARE(recorder.ticksAfter(stop, Control::Tmr3), 1);
@@ -291,22 +280,37 @@ private slots:
         CHECK_MIRROR(*operatorWindow);
     }
 
-    // Due times follow the layout's intervals from the moment of the operation that switched a timer on.
+    // Due times follow the layout's intervals from the moment of the operation that switched a timer on: each
+    // tick is seen in the model at its moment and not a nanosecond before.
     void timersAreDueOneIntervalAfterSwitchOn()
     {
         using namespace std::chrono_literals;
         auto operatorWindow = openWindow(Time::Manual);
-        QCOMPARE(operatorWindow->session().scheduler().due(Control::Tmr1), Moment(2ms));
-        advanceClock(*operatorWindow, 7300us);
-        QCOMPARE(operatorWindow->session().scheduler().due(Control::Tmr1), Moment(8ms));
+        // Up to 1 ns before `at` the model moves by `tmr1Before` ticks of Tmr1 alone; at `at`, by `ticks` too.
+        auto ticksAt = [&](Moment at, int tmr1Before, std::initializer_list<Control> ticks) {
+            WindowModel expected = operatorWindow->model();
+            for (int k = 0; k < tmr1Before; ++k)
+                tick(expected, Control::Tmr1);
+            advanceClock(*operatorWindow, at - 1ns - clockNow(*operatorWindow));
+            QVERIFY(operatorWindow->model() == expected);
+            for (Control t : ticks)
+                tick(expected, t);
+            advanceClock(*operatorWindow, 1ns);
+            QVERIFY(operatorWindow->model() == expected);
+        };
+        ticksAt(2ms, 0, {Control::Tmr1});
+        advanceClock(*operatorWindow, 7300us - clockNow(*operatorWindow));
         openBoard(*operatorWindow);
         clickControl(*operatorWindow, {Control::Cmdstart});
-        QCOMPARE(operatorWindow->session().scheduler().due(Control::Tmr2), Moment(9300us));
-        advanceClock(*operatorWindow, 2ms);
+        // Tmr1 keeps its due times; Tmr2 is due one interval after the click.
+        ticksAt(8ms, 0, {Control::Tmr1});
+        ticksAt(9300us, 0, {Control::Tmr2});
         QCOMPARE(operatorWindow->model().hasLit, 1);
         clickControl(*operatorWindow, {Control::Cmdstop});
-        QVERIFY(!operatorWindow->session().scheduler().due(Control::Tmr2));
-        QCOMPARE(operatorWindow->session().scheduler().due(Control::Tmr3), Moment(29300us));
+        CHECK_MIRROR(*operatorWindow);
+        // No more spin ticks (Tmr2's next would be at 11.3 ms); Tmr1's at 10, 12, ..., 28 ms, then Tmr3's.
+        ticksAt(29300us, 10, {Control::Tmr3});
+        QVERIFY(operatorWindow->widget({Control::Txtnimi})->isVisible());
         CHECK_MIRROR(*operatorWindow);
     }
 
@@ -322,7 +326,7 @@ private slots:
         pressAccessKey(*operatorWindow, Qt::Key_P);
         const std::int16_t drawn = operatorWindow->model().litSlot;
         QWidget* box = operatorWindow->widget({Control::Txtnimi});
-        QCOMPARE(operatorWindow->session().nextWakeup(), operatorWindow->session().now() + Moment(20ms));
+        QCOMPARE(nextWakeup(*operatorWindow), clockNow(*operatorWindow) + Moment(20ms));
         advanceClock(*operatorWindow, 20ms - 1us);
         QVERIFY(!box->isVisible());
         CHECK_MIRROR(*operatorWindow);
@@ -333,7 +337,7 @@ private slots:
         typeName(*operatorWindow, QStringLiteral("Kalle"));
         advanceClock(*operatorWindow, 5s);
         QCOMPARE(static_cast<QLineEdit*>(box)->text(), QStringLiteral("Kalle"));
-        QVERIFY(!operatorWindow->session().timerRunning(Control::Tmr3));
+        CHECK_TIMER(*operatorWindow, Control::Tmr3, false);
         CHECK_MIRROR(*operatorWindow);
     }
 
@@ -353,15 +357,15 @@ private slots:
         QFETCH(int, phase);
         auto operatorWindow = openWindow(Time::Manual);
         reach(*operatorWindow, Reach(phase));
-        QCOMPARE(operatorWindow->session().now(), Moment::zero());
-        QCOMPARE(operatorWindow->session().nextWakeup(), Moment(1s));
+        // The last operation of reaching the phase ran now, whether a click or a tick.
+        QCOMPARE(nextWakeup(*operatorWindow), clockNow(*operatorWindow) + Moment(1s));
         WindowModel expected = operatorWindow->model();
-        const long wakeups = operatorWindow->session().wakeups();
+        const long woken = wakeups(*operatorWindow);
         // A late wakeup, though within what one catch-up delivers whole.
         advanceClock(*operatorWindow, 4s);
-        QCOMPARE(operatorWindow->session().nextWakeup(), operatorWindow->session().now() + Moment(1s));
+        QCOMPARE(nextWakeup(*operatorWindow), clockNow(*operatorWindow) + Moment(1s));
         advanceClock(*operatorWindow, 1s);
-        QCOMPARE(operatorWindow->session().wakeups() - wakeups, 2);
+        QCOMPARE(wakeups(*operatorWindow) - woken, 2);
         // Yet every Tmr1 tick of those 5 seconds reached the logic, in order.
         for (int k = 0; k < 2500; ++k)
             tick(expected, Control::Tmr1);
@@ -455,12 +459,12 @@ private slots:
         QCOMPARE(phaseOf(operatorWindow->model()), Phase::Spinning);
         advanceClock(*operatorWindow, 1ms);
         pressKey(*operatorWindow, Qt::Key_P, Qt::AltModifier);
-        QVERIFY(operatorWindow->session().timerRunning(Control::Tmr2));
+        CHECK_TIMER(*operatorWindow, Control::Tmr2, true);
         QCOMPARE(operatorWindow->model().hasLit, 0);
         advanceClock(*operatorWindow, 29ms);
         pressKey(*operatorWindow, Qt::Key_P, Qt::AltModifier);
-        QVERIFY(!operatorWindow->session().timerRunning(Control::Tmr2));
-        QVERIFY(operatorWindow->session().timerRunning(Control::Tmr3));
+        CHECK_TIMER(*operatorWindow, Control::Tmr2, false);
+        CHECK_TIMER(*operatorWindow, Control::Tmr3, true);
         QCOMPARE(QApplication::focusWidget(), operatorWindow->widget({Control::Cmdstop}));
         CHECK_MIRROR(*operatorWindow);
     }
@@ -473,7 +477,7 @@ private slots:
         pressKey(*operatorWindow, Qt::Key_A, Qt::AltModifier);
         QTest::qWait(30);
         pressKey(*operatorWindow, Qt::Key_P, Qt::AltModifier);
-        QVERIFY(!operatorWindow->session().timerRunning(Control::Tmr2));
+        CHECK_TIMER(*operatorWindow, Control::Tmr2, false);
         QVERIFY(waitUntil([&] { return operatorWindow->widget({Control::Txtnimi})->isVisible(); }));
         CHECK_MIRROR(*operatorWindow);
     }
@@ -488,18 +492,18 @@ private slots:
         openBoard(*operatorWindow);
         clickControl(*operatorWindow, {Control::Cmdstart});
         settle();
-        const Moment frame = operatorWindow->session().frameInterval();
+        const Moment frame = frameInterval(*operatorWindow);
         QVERIFY(frame > 1ms && frame < 50ms);
         PaintCounter paints(operatorWindow.get());
-        const Moment start = operatorWindow->session().now();
+        const Moment start = clockNow(*operatorWindow);
         int frames = 0;
         int moved = 0;
-        while (operatorWindow->session().now() - start < 1s) {
-            const Moment next = operatorWindow->session().nextWakeup().value();
-            QVERIFY(next > operatorWindow->session().now() && next - operatorWindow->session().now() <= frame);
+        while (clockNow(*operatorWindow) - start < 1s) {
+            const Moment next = nextWakeup(*operatorWindow).value();
+            QVERIFY(next > clockNow(*operatorWindow) && next - clockNow(*operatorWindow) <= frame);
             const std::int16_t litBefore = operatorWindow->model().litSlot;
             paints.reset();
-            advanceClock(*operatorWindow, next - operatorWindow->session().now());
+            advanceClock(*operatorWindow, next - clockNow(*operatorWindow));
             settle();
             ++frames;
             QVERIFY2(paints.most() <= 1, qPrintable(QStringLiteral("frame %1").arg(frames)));
@@ -523,13 +527,13 @@ private slots:
         clickControl(*operatorWindow, {Control::Cmdstart});
         settle();
         PaintCounter paints(operatorWindow.get());
-        const long wakeupsBefore = operatorWindow->session().wakeups();
-        const Moment start = operatorWindow->session().now();
+        const long wakeupsBefore = wakeups(*operatorWindow);
+        const Moment start = clockNow(*operatorWindow);
         QTest::qWait(300);
-        const long wakeups = operatorWindow->session().wakeups() - wakeupsBefore;
-        const auto framesPassed = (operatorWindow->session().now() - start) / operatorWindow->session().frameInterval();
-        QVERIFY2(wakeups <= framesPassed + 1, qPrintable(QStringLiteral("%1 wakeups, %2 frames").arg(wakeups).arg(framesPassed)));
-        QVERIFY2(paints.most() <= wakeups + 1, qPrintable(QStringLiteral("%1 paints, %2 wakeups").arg(paints.most()).arg(wakeups)));
+        const long woken = wakeups(*operatorWindow) - wakeupsBefore;
+        const auto framesPassed = (clockNow(*operatorWindow) - start) / frameInterval(*operatorWindow);
+        QVERIFY2(woken <= framesPassed + 1, qPrintable(QStringLiteral("%1 wakeups, %2 frames").arg(woken).arg(framesPassed)));
+        QVERIFY2(paints.most() <= woken + 1, qPrintable(QStringLiteral("%1 paints, %2 wakeups").arg(paints.most()).arg(woken)));
         QVERIFY(operatorWindow->model().hasLit == 1);
         CHECK_MIRROR(*operatorWindow);
     }
@@ -645,15 +649,20 @@ private slots:
         openBoard(*operatorWindow);
         settle();
         PaintCounter paints(operatorWindow.get());
-        const BatchRecorder handed(operatorWindow->session());
+        const BatchRecorder handed(operatorWindow);
         const WindowModel before = operatorWindow->model();
+        // Only Tmr1 runs: each of its ticks comes in a wakeup of its own.
         for (int k = 0; k < 200; ++k)
-            operatorWindow->session().tick(Control::Tmr1);
+            advanceToTick(*operatorWindow, Control::Tmr1);
         settle();
         QCOMPARE(paints.total(), 0);
         // Nothing handed to any view.
         QVERIFY(handed.batches.empty());
         QVERIFY(!(operatorWindow->model().random == before.random));
+        WindowModel expected = before;
+        for (int k = 0; k < 200; ++k)
+            tick(expected, Control::Tmr1);
+        QVERIFY(operatorWindow->model() == expected);
         CHECK_MIRROR(*operatorWindow);
     }
 
@@ -667,7 +676,7 @@ private slots:
         PaintCounter paints(operatorWindow.get());
         for (int k = 0; k < 100; ++k) {
             paints.reset();
-            operatorWindow->session().tick(Control::Tmr2);
+            advanceToTick(*operatorWindow, Control::Tmr2);
             settle();
             int slotLabelsPainted = 0;
             QRegion repainted;
@@ -771,9 +780,9 @@ private slots:
         for (int round = 0; round < 2 && !QTest::currentTestFailed(); ++round) {
             click("Start", {Control::Cmdstart});
             for (int frame = 0; frame < 3; ++frame)
-                after("a spin frame", [&] { advanceClock(*operatorWindow, operatorWindow->session().frameInterval()); });
+                after("a spin frame", [&] { advanceClock(*operatorWindow, frameInterval(*operatorWindow)); });
             click("Stop", {Control::Cmdstop});
-            after("the name box opening", [&] { operatorWindow->session().tick(Control::Tmr3); });
+            after("the name box opening", [&] { advanceToTick(*operatorWindow, Control::Tmr3); });
             const int drawn = operatorWindow->model().targetSlot;
             click("commit", {Control::Cmdok});
             click("taken slot", Lblnro(drawn));
@@ -823,7 +832,7 @@ private slots:
         clickControl(*operatorWindow, Lblnro(30));
         pressAccessKey(*operatorWindow, Qt::Key_K);
         QWidget* focusBefore = QApplication::focusWidget();
-        operatorWindow->session().tick(Control::Tmr3);
+        advanceToTick(*operatorWindow, Control::Tmr3);
         auto* box = static_cast<QLineEdit*>(operatorWindow->widget({Control::Txtnimi}));
         QVERIFY(box->isVisible());
         QCOMPARE(QApplication::focusWidget(), focusBefore);
@@ -841,7 +850,7 @@ private slots:
         openBoard(*operatorWindow);
         clickControl(*operatorWindow, Lblnro(2));
         clickControl(*operatorWindow, {Control::Cmdyes});
-        operatorWindow->session().tick(Control::Tmr3);
+        advanceToTick(*operatorWindow, Control::Tmr3);
         const WindowModel before = operatorWindow->model();
         typeName(*operatorWindow, QStringLiteral("Pekka"));
         QCOMPARE(operatorWindow->model().controls.txtnimiText(), std::string("Pekka"));
@@ -858,7 +867,7 @@ private slots:
         // The next placement shows the prompt again, and that is not taken for typing.
         clickControl(*operatorWindow, Lblnro(4));
         clickControl(*operatorWindow, {Control::Cmdyes});
-        operatorWindow->session().tick(Control::Tmr3);
+        advanceToTick(*operatorWindow, Control::Tmr3);
         QCOMPARE(static_cast<QLineEdit*>(operatorWindow->widget({Control::Txtnimi}))->text(),
                  QStringLiteral("Syötä nimi ja klikkaa ok"));
         CHECK_MIRROR(*operatorWindow);
@@ -1024,7 +1033,7 @@ private slots:
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!stuck);
         QVERIFY(!operatorWindow->isVisible());
-        QVERIFY(!operatorWindow->session().nextWakeup());
+        QVERIFY(!nextWakeup(*operatorWindow));
         const WindowModel atClose = operatorWindow->model();
         QTest::qWait(50);
         QVERIFY(operatorWindow->model() == atClose);

@@ -77,7 +77,7 @@ private slots:
                 last = QStringLiteral("typing");
             } else {
                 const Control timer = action < 86 ? Control::Tmr1 : action < 96 ? Control::Tmr2 : Control::Tmr3;
-                operatorWindow->session().tick(timer);
+                advanceToTick(*operatorWindow, timer);
                 last = QStringLiteral("tick");
             }
             const QString mismatches = widgetModelMismatches(*operatorWindow);

@@ -311,7 +311,7 @@ private slots:
         openBoard(*operatorWindow);
         clickControl(*operatorWindow, Lblnro(slot));
         clickControl(*operatorWindow, {Control::Cmdyes});
-        operatorWindow->session().tick(Control::Tmr3);
+        advanceToTick(*operatorWindow, Control::Tmr3);
         QWidget* box = operatorWindow->widget({Control::Txtnimi});
         QWidget* name = operatorWindow->widget(Lblnimi(slot));
         QWidget* ok = operatorWindow->widget({Control::Cmdok});
