@@ -25,8 +25,7 @@ public:
     // F5 and Shift+F5 on `window`, whatever has the focus in it.
     void addKeys(QWidget& window);
 
-    // The audience window while it is open; nullptr otherwise.
-    AudienceWindow* window() const { return window_; }
+    // F5: opens the audience window, or closes it.
     void toggle();
     void open();
     // For a start with the view; called before the operator's window is shown.

@@ -56,13 +56,28 @@ void setScreens(const QJsonArray& screens)
 
 void chooseCount(OperatorWindow& operatorWindow, int players);
 
+// The audience window that is open, as the desktop sees it: a shown top-level window; nullptr if none is.
+AudienceWindow* shownAudienceWindow()
+{
+    AudienceWindow* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* audience = qobject_cast<AudienceWindow*>(w);
+        if (audience == nullptr || !audience->isVisible())
+            continue;
+        if (shown != nullptr)
+            qFatal("two audience windows are shown at once");
+        shown = audience;
+    }
+    return shown;
+}
+
 // The board open at 100 players and the audience window shown; nullptr if it did not show.
 AudienceWindow* openOnFullBoard(OpenWindow& operatorWindow)
 {
     chooseCount(*operatorWindow, 100);
     openBoard(*operatorWindow);
     operatorWindow.audience().open();
-    AudienceWindow* audience = operatorWindow.audience().window();
+    AudienceWindow* audience = shownAudienceWindow();
     return audience != nullptr && QTest::qWaitForWindowExposed(audience) ? audience : nullptr;
 }
 
@@ -219,7 +234,7 @@ QString audienceMismatches(AudienceWindow& a, const WindowModel& m)
 
 #define CHECK_AUDIENCE(operatorWindow)                                                                                    \
     do {                                                                                                         \
-        AudienceWindow* audience = (operatorWindow).audience().window();                                                  \
+        AudienceWindow* audience = shownAudienceWindow();                                                  \
         QVERIFY(audience != nullptr);                                                                            \
         const QString mismatches = audienceMismatches(*audience, (operatorWindow)->model());                             \
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));                                                  \
@@ -296,7 +311,7 @@ private slots:
         const WindowModel before = operatorWindow->model();
         QVERIFY(operatorHasFocus(*operatorWindow));
         pressKey(*operatorWindow, Qt::Key_F5);
-        AudienceWindow* audience = operatorWindow.audience().window();
+        AudienceWindow* audience = shownAudienceWindow();
         QVERIFY(audience != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         QCOMPARE(audience->screen(), other);
@@ -309,15 +324,15 @@ private slots:
 
         // F5 again, in either window, closes it; the draw never noticed.
         pressKey(*operatorWindow, Qt::Key_F5);
-        QVERIFY(operatorWindow.audience().window() == nullptr);
+        QVERIFY(shownAudienceWindow() == nullptr);
         QVERIFY(operatorHasFocus(*operatorWindow));
         pressKey(*operatorWindow, Qt::Key_F5);
-        audience = operatorWindow.audience().window();
+        audience = shownAudienceWindow();
         QVERIFY(audience != nullptr);
         QPointer<AudienceWindow> closing = audience;
         QVERIFY(focusOn(audience));
         QTest::keyClick(audience->windowHandle(), Qt::Key_F5);
-        QVERIFY(operatorWindow.audience().window() == nullptr);
+        QVERIFY(shownAudienceWindow() == nullptr);
         QVERIFY(QTest::qWaitFor([&] { return closing == nullptr; }));
         QVERIFY(operatorHasFocus(*operatorWindow));
         QVERIFY(operatorWindow->model() == before);
@@ -332,12 +347,12 @@ private slots:
         QScreen* mine = operatorWindow->screen();
         QScreen* other = otherScreen(*operatorWindow);
         pressKey(*operatorWindow, Qt::Key_F5, Qt::ShiftModifier);
-        AudienceWindow* audience = operatorWindow.audience().window();
+        AudienceWindow* audience = shownAudienceWindow();
         QVERIFY(audience != nullptr);
         QVERIFY(QTest::qWaitFor([&] { return audience->screen() == other; }));
         for (QScreen* next : {mine, other}) {
             pressKey(*operatorWindow, Qt::Key_F5, Qt::ShiftModifier);
-            QCOMPARE(operatorWindow.audience().window(), audience);
+            QCOMPARE(shownAudienceWindow(), audience);
             QVERIFY(QTest::qWaitFor([&] { return audience->screen() == next; }));
             QVERIFY(audience->isFullScreen());
             QVERIFY(QTest::qWaitFor([&] { return audience->geometry() == audience->screen()->geometry(); }));
@@ -352,7 +367,7 @@ private slots:
     {
         OpenWindow operatorWindow = openWindow(Time::Manual);
         holdKey(*operatorWindow->windowHandle(), Qt::Key_F5);
-        AudienceWindow* audience = operatorWindow.audience().window();
+        AudienceWindow* audience = shownAudienceWindow();
         QVERIFY2(audience != nullptr, "F5 held closed the view it opened");
         QVERIFY(operatorHasFocus(*operatorWindow));
         if (QGuiApplication::platformName() == QLatin1String("wayland"))
@@ -360,7 +375,7 @@ private slots:
         QScreen* other = otherScreen(*operatorWindow);
         QVERIFY(QTest::qWaitFor([&] { return audience->screen() == other; }));
         holdKey(*operatorWindow->windowHandle(), Qt::Key_F5, Qt::ShiftModifier);
-        QCOMPARE(operatorWindow.audience().window(), audience);
+        QCOMPARE(shownAudienceWindow(), audience);
         QVERIFY2(QTest::qWaitFor([&] { return audience->screen() == operatorWindow->screen(); }),
                  "Shift+F5 held moved the view more than once");
         QVERIFY(operatorHasFocus(*operatorWindow));
@@ -420,7 +435,7 @@ private slots:
         setScreens({laptop, screenConfig(QStringLiteral("projector"), 1366, width, height)});
         OpenWindow operatorWindow = openWindow(Time::Manual);
         operatorWindow.audience().open();
-        AudienceWindow* audience = operatorWindow.audience().window();
+        AudienceWindow* audience = shownAudienceWindow();
         QVERIFY(audience != nullptr && QTest::qWaitForWindowExposed(audience));
         QVERIFY(QTest::qWaitFor([&] { return audience->size() == audience->screen()->geometry().size(); }));
         for (int players : counts) {
@@ -450,7 +465,7 @@ private slots:
         QFETCH(int, players);
         OpenWindow operatorWindow = openWindow(Time::Manual);
         operatorWindow.audience().open();
-        QVERIFY(QTest::qWaitForWindowExposed(operatorWindow.audience().window()));
+        QVERIFY(QTest::qWaitForWindowExposed(shownAudienceWindow()));
         CHECK_AUDIENCE(operatorWindow);
         chooseCount(*operatorWindow, players);
         CHECK_AUDIENCE(operatorWindow);
@@ -492,7 +507,7 @@ private slots:
         // A restart empties it, down to the title.
         clickControl(*operatorWindow, {Control::Lblalusta});
         CHECK_AUDIENCE(operatorWindow);
-        QVERIFY(!titleOf(*operatorWindow.audience().window())->isHidden());
+        QVERIFY(!titleOf(*shownAudienceWindow())->isHidden());
     }
 
     // Names too long for their cells, typed and pasted (5000 characters, which only in part is laid out): each
@@ -504,7 +519,7 @@ private slots:
         chooseCount(*operatorWindow, 26);
         openBoard(*operatorWindow);
         operatorWindow.audience().open();
-        AudienceWindow* audience = operatorWindow.audience().window();
+        AudienceWindow* audience = shownAudienceWindow();
         QVERIFY(audience != nullptr && QTest::qWaitForWindowExposed(audience));
         QVERIFY(arrangedIn(*audience, 26).columns >= 2);
         const QString names[] = {QString(60, QLatin1Char('W')), QString(5000, QLatin1Char('M'))};
@@ -577,7 +592,7 @@ private slots:
         OpenWindow operatorWindow = openWindow(Time::Manual);
         openBoard(*operatorWindow);
         operatorWindow.audience().open();
-        AudienceWindow* audience = operatorWindow.audience().window();
+        AudienceWindow* audience = shownAudienceWindow();
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         QVERIFY(operatorHasFocus(*operatorWindow));
         // The zoom keys zoom the operator's window only: the room's picture keeps its size and arrangement.
@@ -622,7 +637,7 @@ private slots:
             OpenWindow operatorWindow = openWindow(Time::Manual);
             openBoard(*operatorWindow);
             operatorWindow.audience().open();
-            AudienceWindow* audience = operatorWindow.audience().window();
+            AudienceWindow* audience = shownAudienceWindow();
             QVERIFY(QTest::qWaitForWindowExposed(audience));
             QVERIFY(focusOn(audience));
             QWindow* target = inView ? audience->windowHandle() : operatorWindow->windowHandle();
@@ -693,13 +708,13 @@ private slots:
         openBoard(*operatorWindow);
         clickControl(*operatorWindow, {Control::Cmdstart});
         operatorWindow.audience().open();
-        QPointer<AudienceWindow> audience = operatorWindow.audience().window();
+        QPointer<AudienceWindow> audience = shownAudienceWindow();
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         QCOMPARE(audience->screen()->name(), QStringLiteral("projector"));
         advanceClock(*operatorWindow, frameInterval(*operatorWindow));
 
         setScreens({laptop});
-        QVERIFY(operatorWindow.audience().window() == nullptr);
+        QVERIFY(shownAudienceWindow() == nullptr);
         QVERIFY(QTest::qWaitFor([&] { return audience == nullptr; }));
         CHECK_TIMER(*operatorWindow, Control::Tmr2, true);
         advanceClock(*operatorWindow, frameInterval(*operatorWindow));
@@ -710,7 +725,7 @@ private slots:
 
         // One screen: beside the operator's window where there is room, not full screen, on the screen.
         pressKey(*operatorWindow, Qt::Key_F5);
-        audience = operatorWindow.audience().window();
+        audience = shownAudienceWindow();
         QVERIFY(audience != nullptr);
         QVERIFY(!audience->isFullScreen());
         QVERIFY(screenNamed(QStringLiteral("laptop"))->geometry().contains(audience->frameGeometry()));
@@ -733,10 +748,10 @@ private slots:
         OpenWindow operatorWindow = openWindow(Time::Manual);
         // Its own close button closes only it.
         operatorWindow.audience().open();
-        QPointer<AudienceWindow> audience = operatorWindow.audience().window();
+        QPointer<AudienceWindow> audience = shownAudienceWindow();
         QVERIFY(audience != nullptr);
         audience->windowHandle()->close();
-        QVERIFY(operatorWindow.audience().window() == nullptr);
+        QVERIFY(shownAudienceWindow() == nullptr);
         QVERIFY(QTest::qWaitFor([&] { return audience == nullptr; }));
         QVERIFY(operatorWindow->isVisible());
         QVERIFY(nextWakeup(*operatorWindow).has_value());
@@ -744,7 +759,7 @@ private slots:
         CHECK_MIRROR(*operatorWindow);
 
         operatorWindow.audience().open();
-        audience = operatorWindow.audience().window();
+        audience = shownAudienceWindow();
         QVERIFY(audience != nullptr);
         operatorWindow->close();
         QVERIFY(audience == nullptr || !audience->isVisible());
@@ -759,7 +774,7 @@ private slots:
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(operatorWindow.get());
         const int children = window->childCount();
         operatorWindow.audience().open();
-        AudienceWindow* audience = operatorWindow.audience().window();
+        AudienceWindow* audience = shownAudienceWindow();
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         QAccessibleInterface* room = QAccessible::queryAccessibleInterface(audience);
         QVERIFY(room == nullptr || (!room->isValid() && room->childCount() == 0));
