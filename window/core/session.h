@@ -90,7 +90,6 @@ public:
     void load();
     // The window has closed: nothing more is delivered, and nothing wakes.
     void close();
-    bool closed() const { return closed_; }
 
     // The model, with the text typed into the name box so far.
     const WindowModel& model();
