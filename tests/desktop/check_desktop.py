@@ -450,16 +450,14 @@ def projector_unplugged(s):
             return f"a window demands attention: {op}; {view}" if op.attention or view.attention else None
 
         wait_until("on one screen, F5", beside_or_under)
-        # A window manager may mark the view for a moment, until the view takes the mark away.
-        marked = False
-        try:
-            wait_until("on one screen, F5", asks_for_nothing)
-        except Failed as e:
-            if not known_fault("on one screen, F5", e):
-                raise
-            marked = True
-        s.report.ok("F5 on one screen: the operator's controls stay in sight"
-                    + ("" if marked else " and nothing asks for attention"))
+        # A window manager may mark the view for a moment, until the view takes the mark away; a second later
+        # it must still be away (GNOME marks the view when it shows it, which may come after the view is drawn).
+        wait_until("on one screen, F5", asks_for_nothing)
+        time.sleep(1)
+        still = asks_for_nothing()
+        if still:
+            raise Failed(f"on one screen, F5, a second later: {still}")
+        s.report.ok("F5 on one screen: the operator's controls stay in sight and nothing asks for attention")
         s.key("F5")
         s.audience_closed("F5 on one screen, again")
     finally:
@@ -483,11 +481,6 @@ KNOWN_FAULTS = {
         "gone; caught once under GNOME too, in a trial)", None),
     ("gnome-wayland", "F11 and Esc"): (
         "after the second Esc mutter keeps the full screen's size as the window's frame", "Esc after F11"),
-    # A check inside a situation, where the rest of the situation still counts.
-    ("gnome-x11", "on one screen, F5"): (
-        "about every other time the view that has no room beside the operator's window, and so lies under it, "
-        "stays marked as asking for attention: mutter marks it once more after the view took the first mark "
-        "away, without a change that the view can see", "demands attention"),
 }
 
 
