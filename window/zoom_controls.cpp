@@ -114,25 +114,21 @@ void ZoomControls::setFullScreen(bool on)
     if (on == fullScreen())
         return;
     if (on) {
-        restore_ = Restore{host_.geometry(), placement_.zoom};
+        restore_ = placement_.zoom;
         host_.showFullScreen();
         fitFullScreen();
         return;
     }
-    const Restore was = *restore_;
+    const double zoom = *restore_;
     restore_.reset();
     host_.showNormal();
     placement_.origin = QPoint();
-    if (onWayland()) {
-        // The compositor gives back the size from before full screen with its answer, and resized() checks
-        // it. A size asked before that answer kept KWin in full screen, the window shrunk into its corner.
-        placement_.zoom = was.zoom;
-        place_();
-        return;
-    }
-    placement_.zoom = 0; // so that setZoom lays out again
-    setZoom(was.zoom);
-    setGeometry(was.geometry);
+    // The window manager or compositor gives back the place and size from before full screen with its answer,
+    // and resized() checks the size. A place or size asked before that answer came late: KWin on Wayland kept
+    // the window full screen, shrunk into its corner; GNOME 48 on X11, whose title bar comes back after it has
+    // placed the window, put the window one title bar lower.
+    placement_.zoom = zoom;
+    place_();
 }
 
 void ZoomControls::fitFullScreen()

@@ -58,11 +58,7 @@ private:
     QWidget& host_;
     std::function<void()> place_;
     Placement placement_;
-    struct Restore {
-        QRect geometry;
-        double zoom;
-    };
-    std::optional<Restore> restore_; // the normal window, while in full screen
+    std::optional<double> restore_; // the normal window's zoom, while in full screen
     int wheelAngle_ = 0;             // Ctrl+wheel turned since the last step, in eighths of a degree
 };
 
