@@ -8,8 +8,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 # The desktops of the desktop tests: on Debian 12, or where asked for (scripts/desktop-packages.txt says why).
-if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = bookworm ] || [ "${TAPSOLA_DESKTOPS:-}" = 1 ]; then
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+if [ "$codename" = bookworm ] || [ "${TAPSOLA_DESKTOPS:-}" = 1 ]; then
     "$root/scripts/setup.sh" "$root/scripts/desktop-packages.txt"
+    [ "$codename" = bookworm ] || "$root/scripts/setup.sh" "$root/scripts/desktop-packages-plasma6.txt"
 fi
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen

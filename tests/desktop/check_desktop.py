@@ -295,7 +295,8 @@ class Situation:
         wait_until(f"after {after}, Alt+O commits the name", committed)
         self.report.ok(f"after {after}, a whole draw by keys acts in the operator's window")
 
-    def audience_full_screen_on(self, output, after):
+    def audience_full_screen_on(self, output, after, over_operator=False):
+        """OVER_OPERATOR: the view was sent to the operator's own output (Shift+F5 goes round every output)."""
         geometry = outputs()[output]
 
         def condition():
@@ -307,6 +308,10 @@ class Situation:
                 return f"the audience view is {w}, not full screen over {output} ({geometry})"
             if w.attention:
                 return f"the audience view asks for attention: {w}"
+            # The operator's controls stay in the operator's sight, not with the room's picture.
+            op = self.window(OPERATOR)
+            if not over_operator and op is not None and op.output == output:
+                return f"the operator's window is on the view's output {output}: {op}"
             return None
 
         wait_until(f"after {after}, the audience view covers {output} in full screen", condition)
@@ -362,7 +367,7 @@ def shift_f5_twice(s):
     laptop, projector = laptop_and_projector()
     board_and_view(s, projector)
     s.key("shift+F5")
-    s.audience_full_screen_on(laptop, "Shift+F5")
+    s.audience_full_screen_on(laptop, "Shift+F5", over_operator=True)
     s.keys_act_with_the_keyboard_anywhere("Shift+F5")
     # The second one during a draw: the spin goes on, and the stop that follows is the operator's.
     s.key("alt+a")

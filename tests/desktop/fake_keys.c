@@ -80,7 +80,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "fake_keys: the compositor closed the connection\n");
     } else if (!fake_input) {
         fprintf(stderr, "fake_keys: the compositor does not offer org_kde_kwin_fake_input to this program (KWin offers "
-                        "it to a program whose desktop file lists it in X-KDE-Wayland-Interfaces, with Exec= its path)\n");
+                        "it to trusted programs, or to any when it runs with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1)\n");
     } else if (fake_input_version < 4) {
         fprintf(stderr, "fake_keys: the compositor's org_kde_kwin_fake_input is version %u; keys need version 4\n",
                 fake_input_version);

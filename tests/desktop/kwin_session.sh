@@ -148,18 +148,14 @@ if [ "$mode" = wayland ]; then
         cp "$kwin" "$work/bin/kwin_wayland" || cannot_start "cannot copy $kwin"
         kwin=$work/bin/kwin_wayland
     fi
-    # KWin offers its fake-input protocol only to a program whose desktop file lists it (as Plasma's own
-    # programs do); the desktop file is in place before KWin first looks (it builds its cache then).
+    # KWin offers its fake-input protocol only to trusted programs, Plasma's own, found by their desktop
+    # files; KWin 6 did not find the test's for the key sender, so KWin's own switch lets the test's helpers
+    # in. The program under test uses no such protocol.
     helpers=${TAPSOLA_DESKTOP_HELPERS:-}
-    if [ -n "$helpers" ] && [ -x "$helpers/fake_keys" ]; then
-        cp "$helpers/fake_keys" "$work/bin/fake_keys"
-        mkdir -p "$work/data/applications"
-        printf '%s\n' '[Desktop Entry]' 'Type=Application' 'Name=Tapsola test keys' "Exec=$work/bin/fake_keys" \
-            'X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input' >"$work/data/applications/tapsola-fake-keys.desktop"
-    fi
+    [ -n "$helpers" ] && [ -x "$helpers/fake_keys" ] && cp "$helpers/fake_keys" "$work/bin/fake_keys"
     [ -n "$helpers" ] && [ -x "$helpers/kwin_outputs" ] && cp "$helpers/kwin_outputs" "$work/bin/kwin_outputs"
     # No lock screen: the desktop would lock when idle.
-    env -i "${base_env[@]}" QT_QPA_PLATFORM=wayland-org.kde.kwin.qpa KDE_DEBUG=1 \
+    env -i "${base_env[@]}" QT_QPA_PLATFORM=wayland-org.kde.kwin.qpa KDE_DEBUG=1 KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
         "$kwin" --virtual --output-count 2 --width 1920 --height 1080 --socket "$socket" --no-lockscreen \
         </dev/null >"$work/kwin.log" 2>&1 &
     kwin_pid=$!

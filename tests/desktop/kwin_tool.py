@@ -189,11 +189,12 @@ try {{
 WINDOWS_SCRIPT = """
 function rect(r) { return [r.x, r.y, r.width, r.height]; }
 var out = [];
-var list = workspace.clientList();
+// Plasma 6 names them windows, Plasma 5 clients.
+var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (var i = 0; i < list.length; ++i) {
     var c = list[i];
     if (!c.normalWindow || c.deleted) continue;
-    out.push({caption: c.caption, frame: rect(c.frameGeometry), buffer: rect(c.bufferGeometry), screen: c.screen,
+    out.push({caption: c.caption, frame: rect(c.frameGeometry), buffer: rect(c.bufferGeometry), screen: c.screen !== undefined ? c.screen : (c.output ? c.output.name : -1),
               screenArea: rect(workspace.clientArea(KWin.ScreenArea, c)),
               fullScreen: c.fullScreen, minimized: c.minimized, active: c.active, noBorder: c.noBorder,
               demandsAttention: c.demandsAttention, keepAbove: c.keepAbove, skipTaskbar: c.skipTaskbar,
@@ -287,7 +288,7 @@ def cmd_close(bus, args):
         raise Failure("usage: close TITLE")
     closed = run_script(bus, f"""
 var n = 0;
-var list = workspace.clientList();
+var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (var i = 0; i < list.length; ++i) {{
     if (list[i].normalWindow && list[i].caption === {json.dumps(args[0])}) {{ list[i].closeWindow(); ++n; }}
 }}
