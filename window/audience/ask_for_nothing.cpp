@@ -33,7 +33,7 @@ public:
           attention_(atom("_NET_WM_STATE_DEMANDS_ATTENTION"))
     {
         qApp->installNativeEventFilter(this);
-        // Marked before this watched.
+        // A mark set before the watch began.
         unmark();
     }
 
@@ -71,7 +71,7 @@ private:
         return std::find(atoms, atoms + count, attention_) != atoms + count;
     }
 
-    // The window manager's own message for it: remove the mark, asked by an ordinary program.
+    // The window manager's own message for it: remove the mark.
     void unmark()
     {
         if (attention_ == XCB_ATOM_NONE || !marked())
@@ -83,7 +83,7 @@ private:
         message.type = state_;
         message.data.data32[0] = 0; // _NET_WM_STATE_REMOVE
         message.data.data32[1] = attention_;
-        message.data.data32[3] = 1;
+        message.data.data32[3] = 1; // asked by an ordinary program
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
         xcb_send_event(x_, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
