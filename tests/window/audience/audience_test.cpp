@@ -595,6 +595,9 @@ private slots:
         AudienceWindow* audience = shownAudienceWindow();
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         QVERIFY(operatorHasFocus(*operatorWindow));
+        // On Wayland the window learns which output it is on after it is first shown.
+        QScreen* other = otherScreen(*operatorWindow);
+        QVERIFY(QTest::qWaitFor([&] { return audience->geometry() == other->geometry(); }));
         // The zoom keys zoom the operator's window only: the room's picture keeps its size and arrangement.
         const QRect room = audience->geometry();
         QWidget* board = boardOf(*audience);
