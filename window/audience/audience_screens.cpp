@@ -1,6 +1,7 @@
 #include "audience_screens.h"
 
 #include "ask_for_nothing.h"
+#include "keyboard_back.h"
 #include "widgets.h"
 
 #include <QApplication>
@@ -150,11 +151,19 @@ void AudienceScreens::openAtStart()
 {
     // Before the operator's window is shown, when there is a screen for the room: a compositor gives the
     // keyboard to the window that it maps last, and on Wayland a program without a key pressed yet cannot
-    // take it back. With one screen the view goes beside the operator's window, so after it.
-    if (QGuiApplication::screens().size() > 1)
+    // take it back. With one screen the view goes beside the operator's window, so after it; after it also
+    // where the desktop would otherwise put the operator's window beside the view, and then the view hands
+    // the keyboard back.
+    const bool after = viewOpensAfterTheOperator();
+    if (QGuiApplication::screens().size() > 1 && !after) {
         open();
-    else
-        QTimer::singleShot(0, this, &AudienceScreens::open);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, after] {
+        open();
+        if (after && window_ != nullptr && window_->windowHandle() != nullptr && operator_.windowHandle() != nullptr)
+            handKeyboardBack(*window_->windowHandle(), *operator_.windowHandle());
+    });
 }
 
 void AudienceScreens::close()
