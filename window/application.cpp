@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QHash>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QPainterPath>
 #include <QStyleFactory>
 
@@ -43,6 +44,11 @@ void setUpApplication()
     // The menu entry's name: Wayland compositors match the window to it by this application id.
     QGuiApplication::setDesktopFileName(QStringLiteral(TAPSOLA_APP_ID));
     QApplication::setWindowIcon(programIcon());
+    // Qt 6.8's Wayland text input warns when the compositor's word that the keyboard has left a window comes
+    // after Qt has destroyed that window's surface, as Qt does when it hides a window that has the keyboard
+    // (the audience view closed, or moved by Shift+F5, on GNOME): a race within Qt, with nothing to mend.
+    // QT_LOGGING_RULES still shows it.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.wayland.textinput.warning=false"));
 }
 
 // Whether a face that is there draws its letters from outlines. One that holds only bitmaps of a few sizes
