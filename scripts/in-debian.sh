@@ -60,7 +60,10 @@ done
 key() { cat "$@" | sha256sum | cut -c1-16; }
 base_key=$(key <(echo "$suite $(dpkg --print-architecture) minbase") "${sources[@]}")
 base=$cache/$suite-base-$base_key.tar
-ready_key=$(key <(echo "$base_key") "$root/scripts/debian-packages.txt" "$root/scripts/setup.sh")
+# The packages that the test command installs there: the build's, and the desktops of the desktop tests.
+lists=("$root/scripts/debian-packages.txt" "$root/scripts/desktop-packages.txt")
+[ "$suite" = bookworm ] || lists+=("$root/scripts/desktop-packages-plasma6.txt")
+ready_key=$(key <(echo "$base_key") "${lists[@]}" "$root/scripts/setup.sh")
 ready=$cache/$suite-build-$ready_key.tar
 
 # Mounts what a system needs to run programs, for as long as this script runs.
@@ -89,13 +92,16 @@ if [ ! -s "$ready" ]; then
             fail "mmdebstrap could not lay Debian $suite from ${sources[*]}"
         mv "$base.part" "$base"
     fi
-    say "installing the build packages into it (cached as $ready)..."
+    say "installing the build packages and the desktops into it (cached as $ready)..."
     mkdir "$system"
     tar -xf "$base" -C "$system" || fail "could not unpack $base"
     mount_system
     mkdir -p "$system/root/setup"
-    cp "$root/scripts/setup.sh" "$root/scripts/debian-packages.txt" "$system/root/setup/"
-    in_system bash /root/setup/setup.sh || fail "scripts/setup.sh failed in Debian $suite"
+    cp "$root/scripts/setup.sh" "${lists[@]}" "$system/root/setup/"
+    for list in "${lists[@]}"; do
+        in_system bash /root/setup/setup.sh "/root/setup/$(basename "$list")" ||
+            fail "scripts/setup.sh $(basename "$list") failed in Debian $suite"
+    done
     in_system apt-get clean
     rm -rf "$system/root/setup" "$system"/var/lib/apt/lists/* "$system"/tmp/*
     unmount_system

@@ -7,12 +7,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-# The desktops of the desktop tests: on Debian 12, or where asked for (scripts/desktop-packages.txt says why).
-codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-if [ "$codename" = bookworm ] || [ "${TAPSOLA_DESKTOPS:-}" = 1 ]; then
-    "$root/scripts/setup.sh" "$root/scripts/desktop-packages.txt"
-    [ "$codename" = bookworm ] || "$root/scripts/setup.sh" "$root/scripts/desktop-packages-plasma6.txt"
-fi
+# The desktops of the desktop tests; Plasma 6 (after Debian 12) needs one package more.
+"$root/scripts/setup.sh" "$root/scripts/desktop-packages.txt"
+[ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = bookworm ] ||
+    "$root/scripts/setup.sh" "$root/scripts/desktop-packages-plasma6.txt"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -57,7 +57,14 @@ for clause in "${clauses[@]}"; do
     for choice in "${choices[@]}"; do
         read -r name op version <<<"$(sed -E 's/^ *([^ (]+) *(\(([<>=]+) *([^)]+)\))? *$/\1 \3 \4/' <<<"$choice")"
         installed=$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$name" 2>/dev/null || true)
-        [[ "$installed" == installed\ * ]] || continue
+        if [[ "$installed" != installed\ * ]]; then
+            # A virtual package, such as the private ABI of Qt that dpkg-shlibdeps adds where the program uses
+            # a private interface of Qt 6.8's: met when an installed package provides it at that version.
+            provided=$(dpkg-query -W -f='${db:Status-Status} ${Provides}\n' 2>/dev/null | grep '^installed ' |
+                grep -oE "(^installed |, )$name( \(= [^)]+\))?" | head -n 1 | sed -nE 's/.*\(= ([^)]+)\)/\1/p' || true)
+            [ -n "$provided" ] || continue
+            installed="installed $provided"
+        fi
         if [ -z "$op" ] || dpkg --compare-versions "${installed#installed }" "$op" "$version"; then met=1; fi
     done
     [ $met = 1 ] || fail "dependency not met on this system: $clause"
