@@ -2,6 +2,7 @@
 
 #include "ask_for_nothing.h"
 #include "keyboard_back.h"
+#include "last_frame.h"
 #include "widgets.h"
 
 #include <QApplication>
@@ -173,6 +174,9 @@ void AudienceScreens::close()
     QWindow* had = QGuiApplication::focusWindow();
     AudienceWindow* w = window_;
     window_ = nullptr;
+    // It draws every frame of a spin: hidden while Qt 6.4's Wayland plugin takes the acknowledgement of one,
+    // it corrupted the plugin's memory.
+    awaitLastFrame(*w);
     w->close();
     // Closed from its own keys: the keyboard goes back to the operator's window.
     if (had == w->windowHandle())
@@ -269,12 +273,16 @@ void AudienceScreens::screenRemoved(QScreen* screen)
     // The projector unplugged: the room sees nothing anyway, and no window is left off every screen.
     if (window_ == nullptr || window_->screen() != screen)
         return;
+    // Nothing more is drawn, also on the screen that Qt moves the view to. It closes at the next turn of the
+    // event loop, outside Qt's removal of the screen, once its last frame is acknowledged (on Qt 6.4's
+    // Wayland, see close()); gone at once after that, before anything else can reach it.
     AudienceWindow* w = window_;
-    close();
-    // Gone at once, not at the next turn of the event loop: right after this signal Qt moves the windows left
-    // on the screen to another one, and on Wayland a repaint of the closed view on its way there crashed
-    // Qt 6.4.
-    delete w;
+    w->setUpdatesEnabled(false);
+    QTimer::singleShot(0, w, [this, w] {
+        if (window_ == w)
+            close();
+        delete w;
+    });
 }
 
 void AudienceScreens::keepFocus(QWindow* had)

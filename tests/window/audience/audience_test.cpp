@@ -719,9 +719,10 @@ private slots:
         QCOMPARE(audience->screen()->name(), QStringLiteral("projector"));
         advanceClock(*operatorWindow, frameInterval(*operatorWindow));
 
+        // Closed at the next turn of the event loop, outside Qt's removal of the screen.
         setScreens({laptop});
-        QVERIFY(shownAudienceWindow() == nullptr);
         QVERIFY(QTest::qWaitFor([&] { return audience == nullptr; }));
+        QVERIFY(shownAudienceWindow() == nullptr);
         CHECK_TIMER(*operatorWindow, Control::Tmr2, true);
         advanceClock(*operatorWindow, frameInterval(*operatorWindow));
         QVERIFY(operatorHasFocus(*operatorWindow));
