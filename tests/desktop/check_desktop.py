@@ -480,10 +480,6 @@ def projector_unplugged(s):
 # fail any check that follows it); another failure in the same situation still fails. Each stays listed here,
 # and so seen in every run, until it is mended.
 KNOWN_FAULTS = {
-    ("kde-wayland", "the projector unplugged and plugged in"): (
-        "rarely (once in about 30 tries, under heavy load) the program crashes when KWin turns the projector's "
-        "output off during a draw, in a repaint inside Qt 6.4's Wayland plugin (a window whose Wayland side is "
-        "gone; caught once under GNOME too, in a trial)", None),
     ("gnome-wayland", "F11 and Esc"): (
         "after the second Esc mutter keeps the full screen's size as the window's frame", "Esc after F11"),
 }
