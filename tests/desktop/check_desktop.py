@@ -492,7 +492,20 @@ def known_fault(check, error):
     if known is None or (known[1] is not None and known[1] not in str(error)):
         return False
     print(f"KNOWN FAULT: {DESKTOP}: {check}: {known[0]}: {error}", flush=True)
+    print_compositor_trace()
     return True
+
+
+def print_compositor_trace(lines=40):
+    """The compositor's last words on keys and focus, where its session keeps them (gnome_session.sh), so that
+    a fault not yet understood brings its trace."""
+    path = os.environ.get("TAPSOLA_DESKTOP_SHELL_LOG")
+    if not path or not os.path.exists(path):
+        return
+    with open(path, errors="replace") as log:
+        trace = [line.rstrip() for line in log if "INPUT:" in line or "FOCUS:" in line]
+    for line in trace[-lines:]:
+        print(f"trace: {line}", flush=True)
 
 SITUATIONS = [
     ("F5, then a draw by keys", [], f5_then_keys),
@@ -575,6 +588,7 @@ def main():
             except Failed as e:
                 if not known_fault(name, e):
                     report.fail(f"{name}: {e}")
+                    print_compositor_trace()
             if program is None:
                 continue
             if program.running():

@@ -203,7 +203,9 @@ else
     unset_vars=(-u WAYLAND_DISPLAY)
 fi
 started=$(date +%s%N)
-env "${unset_vars[@]}" "${shell_env[@]}" gnome-shell "${options[@]}" --unsafe-mode --sm-disable \
+# Mutter's own account of each key it takes in and where the keyboard goes, for a check that fails
+# (TAPSOLA_DESKTOP_SHELL_LOG): a key sent that never reaches the program is seen there.
+env "${unset_vars[@]}" "${shell_env[@]}" MUTTER_DEBUG=input:focus gnome-shell "${options[@]}" --unsafe-mode --sm-disable \
     >"$work/shell.log" 2>&1 </dev/null &
 shell=$!
 desktop=("$shell" "${desktop[@]}")
@@ -224,6 +226,7 @@ fi
 export TAPSOLA_DESKTOP_READY_MS=$((($(date +%s%N) - started) / 1000000))
 
 export TAPSOLA_DESKTOP=gnome-$mode TAPSOLA_DESKTOP_TOOL=$tool TAPSOLA_DESKTOP_BUS=$DBUS_SESSION_BUS_ADDRESS
+export TAPSOLA_DESKTOP_SHELL_LOG=$work/shell.log
 export XDG_RUNTIME_DIR=$work/runtime XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome DESKTOP_SESSION=gnome
 if [ "$mode" = wayland ]; then
     # The key server keeps one remote-desktop session open; its socket appears once the session has started.
