@@ -17,8 +17,9 @@ bool viewOpensAfterTheOperator()
 {
 #ifdef TAPSOLA_ACTIVATION_TOKEN
     // Plasma's session names its desktop so; Qt picks its KDE platform theme by the same word.
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'));
     return QGuiApplication::platformName() == QLatin1String("wayland")
-        && qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':')).contains(QLatin1String("KDE"), Qt::CaseInsensitive);
+        && desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive);
 #else
     return false;
 #endif
