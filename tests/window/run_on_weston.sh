@@ -18,7 +18,8 @@ chmod 700 "$runtime"
 pids=()
 stop() {
     local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    # A test may have stopped the compositor for a moment (SIGSTOP); a stopped process ends only once it goes on.
+    for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
     for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
     rm -rf "$runtime"
 }
@@ -57,8 +58,9 @@ wait_for "${pids[0]}" test -S "$runtime/$socket" || cannot_start Weston "$runtim
 # In the background, so that a signal to this script is handled at once and stops the test too. There is no
 # session bus here, so no desktop portal: Qt 6.8 asks one for its version at start on Wayland, and the call
 # that nobody answers is never freed (LeakSanitizer reports it), so the test tells Qt that there is none.
+# TAPSOLA_COMPOSITOR_PID names Weston's process, for a test that stops the compositor for a moment.
 env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
-    QT_NO_XDG_DESKTOP_PORTAL=1 "$@" &
+    QT_NO_XDG_DESKTOP_PORTAL=1 TAPSOLA_COMPOSITOR_PID="${pids[0]}" "$@" &
 pids=("$!" "${pids[@]}")
 status=0
 wait "${pids[0]}" || status=$?

@@ -3,6 +3,7 @@
 #include "accessible.h"
 #include "application.h"
 #include "qt_design.h"
+#include "restate_geometry.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>
@@ -51,6 +52,8 @@ AudienceWindow::AudienceWindow(Session& session)
     title_->setFont(designFont(ots.font));
 
     resize(960, 540);
+    // Its size follows its screen's, also while it draws every frame of a spin on a busy machine.
+    restateGeometryWhenExposed(*this);
     subscription_ = session_.subscribe(*this);
     layOut(session_.model());
 }

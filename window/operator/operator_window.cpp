@@ -4,6 +4,7 @@
 #include "drawn_order.h"
 #include "last_frame.h"
 #include "qt_design.h"
+#include "restate_geometry.h"
 #include "shown_text.h"
 #include "widgets.h"
 
@@ -39,6 +40,7 @@ OperatorWindow::OperatorWindow(Session& session)
     setPalette(palette);
     setAutoFillBackground(true);
     resize(zoomControls_.placement().clientSize());
+    restateGeometryWhenExposed(*this);
 
     buildWidgets();
     place();
