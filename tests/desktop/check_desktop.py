@@ -506,6 +506,13 @@ def print_compositor_trace(lines=40):
         trace = [line.rstrip() for line in log if "INPUT:" in line or "FOCUS:" in line]
     for line in trace[-lines:]:
         print(f"trace: {line}", flush=True)
+    # What the shell itself saw meanwhile: focus, keys that it kept, who held the keyboard.
+    try:
+        events = tool("events").splitlines()
+    except (Failed, Unsupported, subprocess.TimeoutExpired) as e:
+        events = [f"(the shell's events could not be read: {e})"]
+    for line in events[-lines:]:
+        print(f"shell: {line}", flush=True)
 
 SITUATIONS = [
     ("F5, then a draw by keys", [], f5_then_keys),

@@ -245,6 +245,17 @@ EVENTS_JS = r"""
         });
     });
     global.display.connect('window-demands-attention', (d, w) => note('demands-attention', title(w)));
+    // A key goes to the focused window unless the shell holds the keyboard (an actor with the key focus, a
+    // grab): then the shell's stage sees it, and these say who held it.
+    const actor = a => (a && (a.name || a.constructor.name)) || '-';
+    global.stage.connect('notify::key-focus', s => note('key-focus', actor(s.key_focus)));
+    global.stage.connect('captured-event', (s, e) => {
+        const t = e.type();
+        if (t === imports.gi.Clutter.EventType.KEY_PRESS || t === imports.gi.Clutter.EventType.KEY_RELEASE)
+            note('shell-key', t === imports.gi.Clutter.EventType.KEY_PRESS ? 'press' : 'release',
+                e.get_key_symbol(), actor(s.key_focus), actor(s.get_grab_actor()));
+        return imports.gi.Clutter.EVENT_PROPAGATE;
+    });
     global.display.connect('window-marked-urgent', (d, w) => note('urgent', title(w)));
     const watch = source => source.connect('notification-added', (s, n) =>
         note('notification', s.title || '', n.title || '', n.bannerBodyText || ''));
