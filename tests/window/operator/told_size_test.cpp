@@ -1,7 +1,8 @@
 // What the Wayland compositor is told of the window's size when that size changes while a frame of the window
 // waits for the compositor, as on a busy machine: stopped here for a moment (SIGSTOP), after which Qt's plugin
 // counts the window as not exposed. Run under run_on_weston.sh, which names the compositor's process; the
-// Wayland library's log of requests (WAYLAND_DEBUG=client) goes to a file that the test reads.
+// Wayland library's log of requests (WAYLAND_DEBUG=client) goes to a file that the test reads (its objects
+// are named xdg_surface@N up to libwayland 1.21, xdg_surface#N later).
 #include "application.h"
 #include "operator_window.h"
 #include "window_checks.h"
@@ -58,7 +59,7 @@ public:
     std::optional<QSize> lastToldSize() const
     {
         static const QRegularExpression told(
-            QStringLiteral(R"(-> xdg_surface@\d+\.set_window_geometry\(-?\d+, -?\d+, (\d+), (\d+)\))"));
+            QStringLiteral(R"(-> xdg_surface[@#]\d+\.set_window_geometry\(-?\d+, -?\d+, (\d+), (\d+)\))"));
         std::optional<QSize> last;
         for (const QString& line : lines())
             if (const QRegularExpressionMatch m = told.match(line); m.hasMatch())
