@@ -157,6 +157,12 @@ idle-activation-enabled=false
 [org/gnome/shell]
 welcome-dialog-last-shown-version='999'
 EOF
+# Without a display manager the shell has no screen lock, and it says so once in a user's life with a
+# notification ("Screen Lock disabled"): its banner, over the laptop's screen for the first seconds, took the
+# keyboard when the pointer came to count as over it, so that the keys sent went to the banner (Esc closed it).
+# Said once already, as for anyone past their first session; with a display manager it is never said.
+mkdir -p "$work/home/.local/share/gnome-shell"
+touch "$work/home/.local/share/gnome-shell/lock-warning-shown"
 
 shell_env=(HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
     XDG_CACHE_HOME="$work/home/.cache" XDG_STATE_HOME="$work/home/.local/state" XDG_RUNTIME_DIR="$work/runtime"

@@ -256,6 +256,12 @@ EVENTS_JS = r"""
                 e.get_key_symbol(), actor(s.key_focus), actor(s.get_grab_actor()));
         return imports.gi.Clutter.EVENT_PROPAGATE;
     });
+    // A notification's banner takes the keyboard when the pointer comes over it.
+    const tray = Main.messageTray;
+    const banner = () => (tray._notification && tray._notification.title) || '-';
+    tray.connect('notify::visible', t => note('banner', t.visible ? 'shown' : 'hidden', banner()));
+    if (tray.visible || tray._notificationQueue.length > 0)
+        note('banner', tray.visible ? 'shown' : 'hidden', banner(), 'queued', tray._notificationQueue.length);
     global.display.connect('window-marked-urgent', (d, w) => note('urgent', title(w)));
     const watch = source => source.connect('notification-added', (s, n) =>
         note('notification', s.title || '', n.title || '', n.bannerBodyText || ''));
@@ -616,6 +622,13 @@ def ready(pid, timeout):
         shell_eval("Main.overview.hide()")
         check_time("leaving the overview")
     shell_eval(EVENTS_JS)
+    # The notices of a new session, closed as a user's first look closes them (as root the shell says "Logged
+    # in as a privileged user" at every start): a banner left over the laptop's screen takes the keyboard when
+    # the pointer comes to count as over it, and the keys sent then went to the banner.
+    last = "a notification's banner is shown"
+    shell_eval("Main.messageTray.getSources().forEach(s => s.destroy())")
+    while shell_eval("Main.messageTray.visible"):
+        check_time("closing the notifications of the start")
     apply_layout(True)
 
 
