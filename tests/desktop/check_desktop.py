@@ -479,10 +479,7 @@ def projector_unplugged(s):
 # Each names the words of the failure it excuses (None: any failure of the situation, for a crash, which can
 # fail any check that follows it); another failure in the same situation still fails. Each stays listed here,
 # and so seen in every run, until it is mended.
-KNOWN_FAULTS = {
-    ("gnome-wayland", "F11 and Esc"): (
-        "after the second Esc mutter keeps the full screen's size as the window's frame", "Esc after F11"),
-}
+KNOWN_FAULTS = {}  # none at present
 
 
 def known_fault(check, error):
