@@ -247,14 +247,15 @@ EVENTS_JS = r"""
     global.display.connect('window-demands-attention', (d, w) => note('demands-attention', title(w)));
     // A key goes to the focused window unless the shell holds the keyboard (an actor with the key focus, a
     // grab): then the shell's stage sees it, and these say who held it.
+    const Clutter = imports.gi.Clutter;
     const actor = a => (a && (a.name || a.constructor.name)) || '-';
     global.stage.connect('notify::key-focus', s => note('key-focus', actor(s.key_focus)));
     global.stage.connect('captured-event', (s, e) => {
-        const t = e.type();
-        if (t === imports.gi.Clutter.EventType.KEY_PRESS || t === imports.gi.Clutter.EventType.KEY_RELEASE)
-            note('shell-key', t === imports.gi.Clutter.EventType.KEY_PRESS ? 'press' : 'release',
-                e.get_key_symbol(), actor(s.key_focus), actor(s.get_grab_actor()));
-        return imports.gi.Clutter.EVENT_PROPAGATE;
+        const pressed = e.type() === Clutter.EventType.KEY_PRESS;
+        if (pressed || e.type() === Clutter.EventType.KEY_RELEASE)
+            note('shell-key', pressed ? 'press' : 'release', e.get_key_symbol(), actor(s.key_focus),
+                actor(s.get_grab_actor()));
+        return Clutter.EVENT_PROPAGATE;
     });
     // A notification's banner takes the keyboard when the pointer comes over it.
     const tray = Main.messageTray;
