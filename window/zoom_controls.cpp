@@ -66,6 +66,9 @@ void ZoomControls::setZoom(double zoom)
         host_.resize(size);
         return;
     }
+    // A maximised window keeps the size the desktop gave it; the design is drawn larger or smaller inside.
+    if (host_.isMaximized())
+        return;
     // The top-left corner stays, moved only as far as the screen needs.
     const QRect available = host_.screen()->availableGeometry();
     const QSize frame = host_.frameGeometry().size() - before.size();
@@ -121,13 +124,16 @@ void ZoomControls::setFullScreen(bool on)
     }
     const double zoom = *restore_;
     restore_.reset();
-    host_.showNormal();
+    // Back to the state from before: a maximised window is maximised again.
+    host_.setWindowState(host_.windowState() & ~Qt::WindowFullScreen);
     placement_.origin = QPoint();
     // The window manager or compositor gives back the place and size from before full screen with its answer,
-    // and resized() checks the size. A place or size asked before that answer came late: KWin on Wayland kept
-    // the window full screen, shrunk into its corner; GNOME 48 on X11, whose title bar comes back after it has
-    // placed the window, put the window one title bar lower.
+    // and resized() checks the size on Wayland. A place or size asked before that answer came late: KWin on
+    // Wayland kept the window full screen, shrunk into its corner; GNOME 48 on X11, whose title bar comes back
+    // after it has placed the window, put the window one title bar lower.
     placement_.zoom = zoom;
+    if (onWayland())
+        returning_.setRemainingTime(returnSettles);
     place_();
 }
 
@@ -147,12 +153,18 @@ void ZoomControls::resized()
         fitFullScreen();
         return;
     }
-    // Otherwise the window is as its zoom draws it. Back from full screen, Qt 6.4 on Wayland applies the
-    // compositor's late answers to the earlier requests as they come: full screen once more, or the size
-    // less the title bar. The window asks again.
-    if (host_.isFullScreen())
-        host_.showNormal();
-    if (host_.isVisible() && host_.size() != placement_.clientSize())
+    // Otherwise whatever size the desktop or the operator gives the window is the window's: more grey, or less
+    // of the board. Only just back from full screen, Qt 6.4 on Wayland applies the compositor's late answers to
+    // the earlier requests as they come (full screen once more, or the size less the title bar): until they
+    // have stopped coming, the window asks again for the state and size it went back to.
+    if (returning_.hasExpired() || !host_.isVisible())
+        return;
+    returning_.setRemainingTime(returnSettles);
+    if (host_.isFullScreen()) {
+        host_.setWindowState(host_.windowState() & ~Qt::WindowFullScreen);
+        return;
+    }
+    if (!host_.isMaximized() && host_.size() != placement_.clientSize())
         host_.resize(placement_.clientSize());
 }
 
