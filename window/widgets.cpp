@@ -1,5 +1,6 @@
 #include "widgets.h"
 
+#include <QFocusEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -56,6 +57,14 @@ bool AccessKeyButton::event(QEvent* e)
         return true;
     }
     return QPushButton::event(e);
+}
+
+void NameBox::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    // The model's setting of the text (the prompt) leaves it unmodified; the operator's typing does not.
+    if (e->reason() != Qt::MouseFocusReason && !isModified())
+        selectAll();
 }
 
 QShortcut* oncePerPress(const QKeySequence& keys, QWidget& window)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 
 #include <functional>
 
+class QFocusEvent;
 class QKeySequence;
 class QMouseEvent;
 class QShortcut;
@@ -68,6 +70,18 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+};
+
+// The name box: whatever brings the keyboard into it but a click (Tab, the window coming back from the room's
+// view or from another program, a screen reader), a prompt not yet typed over is selected, so that typing
+// replaces it. Qt selects only for Tab and access keys; a click places the caret where it falls, and a name
+// half typed keeps its caret.
+class NameBox : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
 };
 
 // A window-wide key that opens, closes or moves a window: it acts once however long it is held. The

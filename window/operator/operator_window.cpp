@@ -124,7 +124,7 @@ void OperatorWindow::buildPushButton(const ControlDesign& d)
 
 void OperatorWindow::buildTextBox(const ControlDesign& d)
 {
-    auto* box = new QLineEdit(qt::text(d.caption), this);
+    auto* box = new NameBox(qt::text(d.caption), this);
     box->setObjectName(QString::fromStdString(layout::objectName(d.ref)));
     box->setMaxLength(std::numeric_limits<int>::max());
     box->setVisible(d.visible);

@@ -233,17 +233,150 @@ private slots:
         QCOMPARE(operatorWindow->objectName(), QStringLiteral("Frmtapsola"));
     }
 
-    void enlargingMovesNoControl()
+    // The window is the desktop's ordinary resizable one: whatever size it is given it keeps, more grey beyond
+    // the design when larger, the design cut off when smaller, and no control moves.
+    void resizingKeepsTheSizeAndMovesNoControl_data()
     {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("enlarged") << QSize(1600, 900) << false;
+        QTest::newRow("wider only") << QSize(1400, 490) << false;
+        QTest::newRow("shrunk") << QSize(700, 300) << false;
+        QTest::newRow("maximised") << QSize() << true;
+    }
+
+    void resizingKeepsTheSizeAndMovesNoControl()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, maximised);
         auto operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        giveByHand(*operatorWindow, 3, QStringLiteral("Ville"));
         QList<QRect> before;
         const auto children = operatorWindow->findChildren<QWidget*>();
         for (QWidget* w : children)
             before << w->geometry();
-        operatorWindow->resize(1600, 900);
+        if (maximised) {
+            operatorWindow->showMaximized();
+            size = operatorWindow->screen()->availableGeometry().size();
+        } else {
+            operatorWindow->resize(size);
+        }
+        // Resized at once by the offscreen platform; on Wayland when the compositor answers.
+        QVERIFY(waitUntil([&] { return operatorWindow->size() == size || (maximised && operatorWindow->isMaximized()); }));
+        QTest::qWait(200);
         settle();
+        if (maximised)
+            QVERIFY(operatorWindow->isMaximized());
+        else
+            QCOMPARE(operatorWindow->size(), size);
         for (qsizetype k = 0; k < children.size(); ++k)
             QCOMPARE(children[k]->geometry(), before[k]);
+        // What lies beyond the design's client area is the window's grey.
+        const QImage picture = shownPicture(*operatorWindow);
+        const qreal ratio = picture.devicePixelRatio();
+        const QSize design(1138, 490);
+        for (const QPoint p : {QPoint(design.width() + 5, 10), QPoint(10, design.height() + 5),
+                               QPoint(operatorWindow->width() - 2, operatorWindow->height() - 2)}) {
+            if (p.x() >= operatorWindow->width() || p.y() >= operatorWindow->height())
+                continue;
+            QCOMPARE(picture.pixelColor((QPointF(p) * ratio).toPoint()), QColor(128, 128, 128));
+        }
+        // A zoom step keeps a maximised window maximised; the design is drawn larger inside it.
+        if (maximised) {
+            operatorWindow->zoomControls().setZoom(1.25);
+            settle();
+            QVERIFY(operatorWindow->isMaximized());
+            operatorWindow->zoomControls().setZoom(1.0);
+        }
+        CHECK_MIRROR(*operatorWindow);
+    }
+
+    // Typing replaces the prompt whenever the name box has the keyboard, however it got there; and the steps
+    // the operator follows (Tab into the box unless it already has the keyboard, its prompt highlighted; the
+    // name; Alt+O) give the typed name on every path.
+    void theTypedNameIsTheNameOnEveryPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("tab") << "tab";
+        QTest::newRow("away while the box opens, back") << "away-open-back";
+        QTest::newRow("tab, away, back") << "tab-away-back";
+        QTest::newRow("away, back, and away and back again") << "away-open-back-twice";
+        QTest::newRow("access key focus elsewhere, tab") << "backtab-tab";
+    }
+
+    void theTypedNameIsTheNameOnEveryPath()
+    {
+        QFETCH(QString, path);
+        auto operatorWindow = openWindow(Time::Manual);
+        QWidget other; // another program, or the room's view
+        other.resize(200, 100);
+        auto goAway = [&] {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == other.windowHandle(); }, 2000));
+        };
+        auto comeBack = [&] {
+            operatorWindow->activateWindow();
+            QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == operatorWindow->windowHandle(); }, 2000));
+        };
+        openBoard(*operatorWindow);
+        pressAccessKey(*operatorWindow, Qt::Key_A);
+        advanceToTick(*operatorWindow, Control::Tmr2);
+        pressAccessKey(*operatorWindow, Qt::Key_P);
+        const int drawn = operatorWindow->model().targetSlot;
+        auto* box = static_cast<QLineEdit*>(operatorWindow->widget({Control::Txtnimi}));
+        if (path.startsWith(QLatin1String("away-open")))
+            goAway();
+        advanceToTick(*operatorWindow, Control::Tmr3);
+        QVERIFY(box->isVisible());
+        if (path.startsWith(QLatin1String("tab")))
+            pressKey(*operatorWindow, Qt::Key_Tab);
+        if (path == QLatin1String("backtab-tab")) {
+            pressKey(*operatorWindow, Qt::Key_Backtab, Qt::ShiftModifier);
+            pressKey(*operatorWindow, Qt::Key_Tab);
+        }
+        if (path.startsWith(QLatin1String("tab-away")))
+            goAway();
+        if (path.contains(QLatin1String("back")) && !path.startsWith(QLatin1String("backtab")))
+            comeBack();
+        if (path.endsWith(QLatin1String("twice"))) {
+            goAway();
+            comeBack();
+        }
+        // The operator's steps.
+        if (QApplication::focusWidget() == box)
+            QCOMPARE(box->selectedText(), box->text());
+        else
+            pressKey(*operatorWindow, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Maija Virtanen"));
+        pressAccessKey(*operatorWindow, Qt::Key_O);
+        QCOMPARE(label(*operatorWindow, Lblnimi(drawn))->text(), QStringLiteral("Maija Virtanen"));
+        CHECK_MIRROR(*operatorWindow);
+    }
+
+    // A click into the box places the caret, and a name half typed keeps its caret when the keyboard comes
+    // back: only an untouched prompt is selected for typing over.
+    void aNameHalfTypedIsKeptWhenTheKeyboardComesBack()
+    {
+        auto operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        openNameBoxByHand(*operatorWindow, 7);
+        auto* box = static_cast<QLineEdit*>(operatorWindow->widget({Control::Txtnimi}));
+        pressKey(*operatorWindow, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClicks(box, QStringLiteral("Mat"));
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == other.windowHandle(); }, 2000));
+        operatorWindow->activateWindow();
+        QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == operatorWindow->windowHandle(); }, 2000));
+        QVERIFY(!box->hasSelectedText());
+        QTest::keyClicks(box, QStringLiteral("ti"));
+        QCOMPARE(box->text(), QStringLiteral("Matti"));
+        CHECK_MIRROR(*operatorWindow);
     }
 
     // With the real clock: the draw runs to the name box by itself, and the session delivers ticks exactly
