@@ -706,6 +706,55 @@ private slots:
         QVERIFY(backFromView);
     }
 
+    // Alt held in the view on the way to the desktop's Alt+F4 leaves the keyboard where it is, so that the
+    // desktop closes the view and not the operator's window; the key pressed with it still acts.
+    void aModifierAloneInItMovesNoKeyboard_data()
+    {
+        QTest::addColumn<Qt::Key>("modifier");
+        QTest::addColumn<Qt::KeyboardModifiers>("held");
+        QTest::newRow("Alt") << Qt::Key_Alt << Qt::KeyboardModifiers(Qt::AltModifier);
+        QTest::newRow("Ctrl") << Qt::Key_Control << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Shift") << Qt::Key_Shift << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("Super") << Qt::Key_Super_L << Qt::KeyboardModifiers(Qt::MetaModifier);
+    }
+
+    void aModifierAloneInItMovesNoKeyboard()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("wayland"))
+            QSKIP("Weston 10 moves the keyboard between windows only by its own choice; the desktop tests hold "
+                  "Alt in the view under GNOME and KWin");
+        QFETCH(Qt::Key, modifier);
+        QFETCH(Qt::KeyboardModifiers, held);
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        operatorWindow.audience().open();
+        QPointer<AudienceWindow> audience = shownAudienceWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(audience));
+        QVERIFY(focusOn(audience));
+        QWindow* view = audience->windowHandle();
+        QTest::keyPress(view, modifier, held);
+        QTest::qWait(300);
+        QCOMPARE(QGuiApplication::focusWindow(), view);
+        QCOMPARE(QApplication::activeWindow(), audience.data());
+        QTest::keyRelease(view, modifier, Qt::NoModifier);
+        QCOMPARE(QGuiApplication::focusWindow(), view);
+        QCOMPARE(phaseOf(operatorWindow->model()), Phase::Ready);
+        // The desktop's close of the view, with the keyboard on it: the view goes, the program and its board stay.
+        if (modifier == Qt::Key_Alt) {
+            QTest::keyPress(view, Qt::Key_Alt, Qt::AltModifier);
+            view->close();
+            QVERIFY(QTest::qWaitFor([&] { return audience == nullptr; }));
+            QVERIFY(operatorWindow->isVisible());
+            QVERIFY(nextWakeup(*operatorWindow).has_value());
+            QCOMPARE(phaseOf(operatorWindow->model()), Phase::Ready);
+            return;
+        }
+        // A key with the modifier acts in the operator's window, and the keyboard goes back to it.
+        QTest::keyClick(view, Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(phaseOf(operatorWindow->model()), Phase::Spinning);
+        QVERIFY(operatorHasFocus(*operatorWindow));
+    }
+
     void screenGoneMidSpinClosesItAndTheDrawGoesOn()
     {
         if (!offscreen())
