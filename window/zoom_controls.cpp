@@ -159,10 +159,11 @@ void ZoomControls::resized()
     // have stopped coming, the window asks again for the state and size it went back to.
     if (returning_.hasExpired() || !host_.isVisible())
         return;
-    returning_.setRemainingTime(returnSettles);
+    // A late full screen brings its own late answer after it; a drag of the frame meanwhile is not held back
+    // for longer than that.
     if (host_.isFullScreen()) {
+        returning_.setRemainingTime(returnSettles);
         host_.setWindowState(host_.windowState() & ~Qt::WindowFullScreen);
-        return;
     }
     if (!host_.isMaximized() && host_.size() != placement_.clientSize())
         host_.resize(placement_.clientSize());

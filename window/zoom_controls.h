@@ -60,8 +60,8 @@ private:
     std::function<void()> place_;
     Placement placement_;
     std::optional<double> restore_; // the normal window's zoom, while in full screen
-    // Just back from full screen on Wayland, while the compositor's late answers may still come: each one
-    // resets it. Expired at all other times.
+    // Just back from full screen on Wayland, while the compositor's late answers may still come: a late full
+    // screen starts it again. Expired at all other times.
     QDeadlineTimer returning_{0};
     static constexpr int returnSettles = 2000; // ms
     int wheelAngle_ = 0;             // Ctrl+wheel turned since the last step, in eighths of a degree

@@ -349,6 +349,55 @@ closeUnderWindowManager() {
 step managed-close closeUnderWindowManager || true
 endWine
 
+# The window as the desktop's ordinary resizable one, on Qt's windows platform under openbox: resized by the
+# window manager it keeps the size given, maximised it stays maximised, the design stays where it was with
+# the window's grey beyond it, and F11 twice gives back exactly the window that was.
+resizeUnderWindowManager() {
+    local wm window pid before after tool="$root/tests/desktop/openbox_tool.py" activated=""
+    openbox --sm-disable >"$logs/openbox-resize.log" 2>&1 &
+    wm=$!
+    # shellcheck disable=SC2064
+    trap "kill $wm 2>/dev/null || true" EXIT
+    startProgram "$portable" "$logs/managed-resize.stderr"
+    pid=$!
+    window=$(findWindow) || exit 1
+    for _ in $(seq 20); do
+        xdotool windowactivate --sync "$window" 2>/dev/null && { activated=1; break; }
+        sleep 0.5
+    done
+    [ -n "$activated" ] || fail "the window could not be activated: no window manager?"
+    sleep 1
+    export TAPSOLA_DESKTOP=openbox-x11
+    geometry() { xdotool getwindowgeometry --shell "$window" | awk -F= '{ v[$1] = $2 } END { printf "%sx%s+%s+%s\n", v["WIDTH"], v["HEIGHT"], v["X"], v["Y"] }'; }
+    grey() { [ "$(convert "$tmp/resized.png" -format "%[pixel:p{$1,$2}]" info:)" = "srgb(128,128,128)" ]; }
+    before=$(geometry)
+    echo "at start: $before"
+    key "$window" F11
+    key "$window" F11
+    sleep 1
+    after=$(geometry)
+    [ "$after" = "$before" ] || fail "F11 twice left the window at $after, not $before"
+    echo "F11 twice: $after"
+    "$tool" resize Tapsola 1200x700 || fail "openbox did not resize the window"
+    sleep 2
+    after=$(geometry)
+    [ "${after%%+*}" = 1200x700 ] || fail "resized to 1200x700 by the window manager, the window went back to $after"
+    import -window "$window" "$tmp/resized.png"
+    grey 1180 100 && grey 100 680 || fail "the enlarged window does not show its grey beyond the design"
+    echo "resized: $after, grey beyond the design"
+    "$tool" maximize Tapsola || fail "openbox did not maximise the window"
+    sleep 2
+    "$tool" windows | grep -q $'^Tapsola\t.*\tmaximized\t' || fail "the window did not stay maximised: $("$tool" windows)"
+    key "$window" F11
+    key "$window" Escape
+    sleep 1
+    "$tool" windows | grep -q $'^Tapsola\t.*\tmaximized\t' || fail "F11 and Esc did not give back the maximised window: $("$tool" windows)"
+    echo "maximised, and again after F11 and Esc: $(geometry)"
+    closeWindow "$window" "$pid" "$closeBoundManaged" "$logs/managed-resize.stderr"
+}
+step managed-resize resizeUnderWindowManager || true
+endWine
+
 # --- the installer ---
 installerCheck() {
     local programs startMenu key="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tapsola"

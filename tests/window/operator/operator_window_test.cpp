@@ -308,6 +308,9 @@ private slots:
     void theTypedNameIsTheNameOnEveryPath()
     {
         QFETCH(QString, path);
+        if (path.contains(QLatin1String("away")) && QGuiApplication::platformName() == QLatin1String("wayland"))
+            QSKIP("Weston 10 moves the keyboard between windows only by its own choice; the desktop tests take the "
+                  "keyboard away and back under GNOME and KWin");
         auto operatorWindow = openWindow(Time::Manual);
         QWidget other; // another program, or the room's view
         other.resize(200, 100);
@@ -360,6 +363,8 @@ private slots:
     // back: only an untouched prompt is selected for typing over.
     void aNameHalfTypedIsKeptWhenTheKeyboardComesBack()
     {
+        if (QGuiApplication::platformName() == QLatin1String("wayland"))
+            QSKIP("Weston 10 moves the keyboard between windows only by its own choice");
         auto operatorWindow = openWindow(Time::Manual);
         openBoard(*operatorWindow);
         openNameBoxByHand(*operatorWindow, 7);
