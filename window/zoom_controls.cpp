@@ -118,14 +118,21 @@ void ZoomControls::setFullScreen(bool on)
         return;
     if (on) {
         restore_ = placement_.zoom;
+        // Not every window manager keeps the maximised state beside full screen (openbox drops it).
+        restoreMaximised_ = host_.isMaximized();
         host_.showFullScreen();
         fitFullScreen();
         return;
     }
     const double zoom = *restore_;
     restore_.reset();
-    // Back to the state from before: a maximised window is maximised again.
-    host_.setWindowState(host_.windowState() & ~Qt::WindowFullScreen);
+    // Back to the state from before: a maximised window is maximised again. On Wayland only once the
+    // compositor has taken the window out of full screen: Weston 10 configured a maximise asked for in full
+    // screen as 0x0, and then ended the program's connection for committing the maximised size.
+    const bool maximise = restoreMaximised_ && !onWayland();
+    maximiseWhenNormal_ = restoreMaximised_ && onWayland();
+    host_.setWindowState((host_.windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized))
+                         | (maximise ? Qt::WindowMaximized : Qt::WindowNoState));
     placement_.origin = QPoint();
     // The window manager or compositor gives back the place and size from before full screen with its answer,
     // and resized() checks the size on Wayland. A place or size asked before that answer came late: KWin on
@@ -160,10 +167,17 @@ void ZoomControls::resized()
     if (returning_.hasExpired() || !host_.isVisible())
         return;
     // A late full screen brings its own late answer after it; a drag of the frame meanwhile is not held back
-    // for longer than that.
+    // for longer than that. A window going back to maximised is maximised once it is out of full screen.
     if (host_.isFullScreen()) {
         returning_.setRemainingTime(returnSettles);
-        host_.setWindowState(host_.windowState() & ~Qt::WindowFullScreen);
+        maximiseWhenNormal_ = restoreMaximised_;
+        host_.setWindowState(host_.windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
+        if (maximiseWhenNormal_)
+            return;
+    } else if (maximiseWhenNormal_) {
+        maximiseWhenNormal_ = false;
+        host_.setWindowState(host_.windowState() | Qt::WindowMaximized);
+        return;
     }
     if (!host_.isMaximized() && host_.size() != placement_.clientSize())
         host_.resize(placement_.clientSize());

@@ -60,6 +60,8 @@ private:
     std::function<void()> place_;
     Placement placement_;
     std::optional<double> restore_; // the normal window's zoom, while in full screen
+    bool restoreMaximised_ = false;  // whether it was maximised, while in full screen
+    bool maximiseWhenNormal_ = false; // on Wayland, just back from full screen to a maximised window
     // Just back from full screen on Wayland, while the compositor's late answers may still come: a late full
     // screen starts it again. Expired at all other times.
     QDeadlineTimer returning_{0};

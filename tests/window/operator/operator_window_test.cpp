@@ -282,12 +282,17 @@ private slots:
                 continue;
             QCOMPARE(picture.pixelColor((QPointF(p) * ratio).toPoint()), QColor(128, 128, 128));
         }
-        // A zoom step keeps a maximised window maximised; the design is drawn larger inside it.
+        // A zoom step keeps a maximised window maximised, the design drawn larger inside it; F11 and Esc give
+        // it back maximised.
         if (maximised) {
             operatorWindow->zoomControls().setZoom(1.25);
             settle();
             QVERIFY(operatorWindow->isMaximized());
             operatorWindow->zoomControls().setZoom(1.0);
+            pressKey(*operatorWindow, Qt::Key_F11);
+            QVERIFY(waitUntil([&] { return operatorWindow->isFullScreen(); }));
+            pressKey(*operatorWindow, Qt::Key_Escape);
+            QVERIFY(waitUntil([&] { return !operatorWindow->isFullScreen() && operatorWindow->isMaximized(); }));
         }
         CHECK_MIRROR(*operatorWindow);
     }
