@@ -16,7 +16,11 @@ Usage: kwin_tool.py SUBCOMMAND [ARGUMENTS]
   info TITLE         all that KWin's script and window information tell of that window, NAME=VALUE lines
   key COMBO...       presses and releases each in turn, xdotool's names: alt+j shift+F5 F11 Escape Tab Return
   type TEXT          types ASCII text
+  keydown KEY / keyup KEY   presses / releases one key and leaves it so (a held Alt: keydown alt)
   close TITLE        asks KWin to close the window(s) of that title, as their close button does
+  activate TITLE     gives the window of that title the keyboard, as a click on it does
+  maximize TITLE / unmaximize TITLE   as the title bar's button or a double click on it does
+  resize TITLE WxH   gives the window that frame size where it is, as a drag of its edge does
   unplug / plug      turns the projector's output off / on again where it was
 `key` and `type` return once KWin has handled the keys (a round trip): what the program then does about them
 takes its own time, so a test polls `windows` for the effect. `unplug` and `plug` return once KWin has the new
@@ -283,19 +287,39 @@ def cmd_info(bus, args):
             print(f"{key}={w[key]}")
 
 
-def cmd_close(bus, args):
-    if len(args) != 1:
-        raise Failure("usage: close TITLE")
-    closed = run_script(bus, f"""
+def on_windows(bus, title, action):
+    """Runs ACTION, script on `c`, on each normal window of that title: KWin's own doing, as the user's through
+    its title bar, its edges or a click."""
+    done = run_script(bus, f"""
 var n = 0;
 var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (var i = 0; i < list.length; ++i) {{
-    if (list[i].normalWindow && list[i].caption === {json.dumps(args[0])}) {{ list[i].closeWindow(); ++n; }}
+    var c = list[i];
+    if (c.normalWindow && c.caption === {json.dumps(title)}) {{ {action}; ++n; }}
 }}
 report(n);
 """)
-    if not closed:
-        raise Failure(f"no window titled {args[0]!r}")
+    if not done:
+        raise Failure(f"no window titled {title!r}")
+
+
+def window_verb(usage, action):
+    def verb(bus, args):
+        if len(args) != 1:
+            raise Failure(f"usage: {usage} TITLE")
+        on_windows(bus, args[0], action)
+    return verb
+
+
+def cmd_resize(bus, args):
+    try:
+        if len(args) != 2:
+            raise ValueError
+        title, (w, h) = args[0], (int(v) for v in args[1].split("x"))
+    except ValueError:
+        raise Failure("usage: resize TITLE WxH") from None
+    on_windows(bus, title, "var f = c.frameGeometry; "
+               f"c.frameGeometry = {{x: f.x, y: f.y, width: {w}, height: {h}}}")
 
 
 # ---------------------------------------------------------------- keys
@@ -416,6 +440,12 @@ def cmd_type(bus, args):
     send_keys(bus, events, ["type", "--delay", "20", "--", args[0]])
 
 
+def cmd_hold(bus, args, pressed):
+    if len(args) != 1:
+        raise Failure("usage: keydown KEY / keyup KEY")
+    send_keys(bus, [f"{key_code(args[0])}:{int(pressed)}"], ["keydown" if pressed else "keyup", "--", args[0]])
+
+
 # ---------------------------------------------------------------- the projector
 
 
@@ -457,7 +487,15 @@ COMMANDS = {
     "info": cmd_info,
     "key": cmd_key,
     "type": cmd_type,
-    "close": cmd_close,
+    "keydown": lambda bus, args: cmd_hold(bus, args, True),
+    "keyup": lambda bus, args: cmd_hold(bus, args, False),
+    "close": window_verb("close", "c.closeWindow()"),
+    # Plasma 6 names it activeWindow, Plasma 5 activeClient.
+    "activate": window_verb("activate", "if ('activeWindow' in workspace) workspace.activeWindow = c; "
+                                        "else workspace.activeClient = c"),
+    "maximize": window_verb("maximize", "c.setMaximize(true, true)"),
+    "unmaximize": window_verb("unmaximize", "c.setMaximize(false, false)"),
+    "resize": cmd_resize,
     "unplug": lambda bus, args: cmd_plug(bus, args, False),
     "plug": lambda bus, args: cmd_plug(bus, args, True),
 }
