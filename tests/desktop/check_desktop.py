@@ -562,6 +562,8 @@ def alt_f4_on_view(s):
     tool("keydown", "alt")
     try:
         time.sleep(0.3)
+        # Where the keyboard was when F4 came, for a failure to tell.
+        held = s.focused()
         s.key("F4")
     finally:
         tool("keyup", "alt")
@@ -569,7 +571,8 @@ def alt_f4_on_view(s):
 
     def still_there():
         if not s.program.running():
-            return f"the program ended, status {s.program.process.returncode}"
+            raise Failed(f"after Alt+F4 held on the audience view, the program ended, status "
+                         f"{s.program.process.returncode} (with Alt held, the keyboard was with {held or 'no window'})")
         if s.window(OPERATOR) is None:
             return f"the desktop has no operator's window (it has {sorted(windows())})"
         return committed(s.program, name)
@@ -699,8 +702,10 @@ def control_places(program):
     """Button name -> (x, y, w, h) within the window, of each of STEADY_CONTROLS."""
     places = {}
     for acc in shown_objects(program, lambda role, name: "button" in role and name in STEADY_CONTROLS):
-        r = Atspi.Component.get_extents(acc, Atspi.CoordType.WINDOW)
-        places[acc.get_name()] = (r.x, r.y, r.width, r.height)
+        # Its place and size asked apart: Qt 6.4 adds the window's place to the size of extents in the window's
+        # coordinates.
+        at, size = Atspi.Component.get_position(acc, Atspi.CoordType.WINDOW), Atspi.Component.get_size(acc)
+        places[acc.get_name()] = (at.x, at.y, size.x, size.y)
     if set(places) != set(STEADY_CONTROLS):
         raise Failed(f"the operator's window shows {sorted(places)} of the buttons {list(STEADY_CONTROLS)} "
                      f"(its buttons: {sorted(buttons(program))})")
@@ -739,8 +744,8 @@ def outside_design_is_grey(s, maximized, before):
     if (image.get_width(), image.get_height()) != (w, h):
         raise Failed(f"the picture of {maximized.client} is {image.get_width()}x{image.get_height()}")
     pixels, stride, channels = image.get_pixels(), image.get_rowstride(), image.get_n_channels()
-    # Right of the design area, then below it.
-    areas = [(dw + DESIGN[0], dh, w - dw, h - dh), (dw, dh + DESIGN[1], w - dw, h - dh)]
+    # Right of the design area, then below it; as (left, top, right, bottom).
+    areas = [(dw + DESIGN[0], dh, w - dw, h - dh), (dw, dh + DESIGN[1], dw + DESIGN[0], h - dh)]
     wrong, first = 0, None
     for left, top, right, bottom in areas:
         for row in range(top, bottom):
