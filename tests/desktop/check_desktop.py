@@ -611,19 +611,37 @@ OTHER = "Tapsola-testin toinen ikkuna"
 
 def other_window():
     """Another program's window, as the operator's browser or notes: started here, and ended by the caller."""
-    code = ("import gi\ngi.require_version('Gtk', '3.0')\nfrom gi.repository import Gtk\n"
-            f"w = Gtk.Window(title={OTHER!r})\nw.set_default_size(400, 300)\nw.connect('destroy', Gtk.main_quit)\n"
-            "w.show_all()\nGtk.main()\n")
+    # GTK 3, else 4 (which has no Gtk.main); ends with 3 when neither is installed.
+    code = f"""import sys
+import gi
+try:
+    gi.require_version("Gtk", "3.0")
+except ValueError:
+    try:
+        gi.require_version("Gtk", "4.0")
+    except ValueError:
+        sys.exit(3)
+from gi.repository import GLib, Gtk
+if Gtk.get_major_version() == 3:
+    Gtk.init(sys.argv)
+w = Gtk.Window(title={OTHER!r})
+w.set_default_size(400, 300)
+w.present()
+GLib.MainLoop().run()
+"""
     # Without the accessibility bridge: it is no object of the checks.
     env = dict(os.environ, NO_AT_BRIDGE="1")
     process = subprocess.Popen(["/usr/bin/python3", "-c", code], stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
     try:
+        pump(0.5)
+        if process.poll() == 3:
+            raise Unsupported("another program's window needs Python's GTK 3 or 4 (Debian: gir1.2-gtk-3.0)")
         wait_until("another program's window opens",
                    lambda: None if OTHER in windows() else
                    f"it is not among the windows{'; it ended: ' + process.stderr.read().decode(errors='replace') if process.poll() is not None else ''}",
                    seconds=15)
-    except Failed:
+    except (Failed, Unsupported):
         process.kill()
         process.wait()
         raise
@@ -795,11 +813,8 @@ def maximize_and_back(s):
     if now != places:
         raise Failed(f"maximized, the controls moved within the window: {now}, were {places}")
     s.report.ok(f"maximized by the desktop, the operator's window stays so ({maximized.client}) and no control moves")
-    if DESKTOP.startswith("gnome"):
-        outside_design_is_grey(s, maximized, before)
-        s.report.ok("maximized, the client area beyond the design area is grey")
-    else:
-        s.report.skip("maximized, the picture beyond the design area: the desktop's tool takes no picture here")
+    outside_design_is_grey(s, maximized, before)
+    s.report.ok("maximized, the client area beyond the design area is grey")
 
     def as_before():
         w = s.window(OPERATOR)
