@@ -648,13 +648,29 @@ GLib.MainLoop().run()
     return process
 
 
-def name_box_after_detour(s, other, tab_first):
-    """A name box open, the keyboard away to the audience view (and OTHER: to another program) and back, as a
-    click does; then the operator does as the README says: Tab into the box unless it has the keyboard already
-    (its prompt then selected), the name, Alt+O. The name committed is exactly the one typed."""
+def name_box_after_detour(s, detour_by, tab_first):
+    """A name box open, the keyboard away and back: DETOUR_BY "view", a click on the audience view and one
+    back; "other", clicks on the view, on another program's window and back; "alt+tab", Alt+Tab and Alt+Tab
+    again, with another program's window open. Then the operator does as the README says: Tab into the box
+    unless it has the keyboard already (its prompt then selected), the name, Alt+O. The name committed is
+    exactly the one typed."""
     laptop, projector = laptop_and_projector()
     board_and_view(s, projector)
     s.operator_has_keyboard("F5")
+    process = None
+    try:
+        if detour_by == "alt+tab":
+            # Somewhere for Alt+Tab to go where it goes between programs (GNOME's).
+            process = other_window()
+            s.activate(OPERATOR, "another program's window opened, and a click back")
+        name_box_detour_and_name(s, detour_by, tab_first)
+    finally:
+        if process is not None:
+            process.kill()
+            process.wait()
+
+
+def name_box_detour_and_name(s, detour_by, tab_first):
     time.sleep(VIEW_SETTLES)
     name = s.next_name()
     s.key("alt+a")
@@ -677,18 +693,38 @@ def name_box_after_detour(s, other, tab_first):
     if tab_first:
         s.key("Tab")
         has_keyboard_and_prompt_selected("Alt+P and Tab")
-    process = None
-    try:
-        s.activate(AUDIENCE, f"the name box open, {path}a click on the audience view")
-        if other:
-            process = other_window()
-            s.activate(OTHER, f"the name box open, {path}a click on the view, then on another program's window")
-        detour = f"the name box open, {path}a click on the view{', on another window' if other else ''}, and back"
-        s.activate(OPERATOR, detour)
-    finally:
-        if process is not None:
-            process.kill()
-            process.wait()
+    else:
+        # Before the detour, for a failure after it to be read against.
+        focused, text, selections = name_box_keyboard(name_box(s.program))
+        print(f"note: {DESKTOP}: after Alt+P, the name box {'has' if focused else 'has not'} the keyboard; it holds "
+              f"{text!r}, selected {selections}", flush=True)
+    if detour_by == "alt+tab":
+        s.key("alt+Tab")
+        away = f"the name box open, {path}Alt+Tab"
+
+        def gone():
+            have = s.focused()
+            return None if have and have != [OPERATOR] else f"the keyboard is with {have or 'no window'}"
+
+        wait_until(f"after {away}, another window has the keyboard", gone)
+        print(f"note: {DESKTOP}: after {away}, the keyboard is with {s.focused()}", flush=True)
+        detour = f"{away} and Alt+Tab again"
+        s.key("alt+Tab")
+        wait_until(f"after {detour}, the operator's window has the keyboard",
+                   lambda: None if s.focused() == [OPERATOR] else f"the keyboard is with {s.focused() or 'no window'}")
+    else:
+        process = None
+        try:
+            s.activate(AUDIENCE, f"the name box open, {path}a click on the audience view")
+            if detour_by == "other":
+                process = other_window()
+                s.activate(OTHER, f"the name box open, {path}a click on the view, then on another program's window")
+            detour = f"the name box open, {path}a click on the view{', on another window' if process else ''}, and back"
+            s.activate(OPERATOR, detour)
+        finally:
+            if process is not None:
+                process.kill()
+                process.wait()
     focused, text, selections = name_box_keyboard(name_box(s.program))
     if focused:
         if selections != [(0, len(text))] or text != NAME_BOX_TEXT:
@@ -912,10 +948,12 @@ SITUATIONS = [
     ("the projector unplugged and plugged in", [], projector_unplugged),
     ("Alt+F4 held on the audience view", [], alt_f4_on_view),
     ("a modifier alone in the audience view", [], modifier_on_view),
-    ("the name box after a detour to the view", [], lambda s: name_box_after_detour(s, False, False)),
-    ("the name box after a detour to the view, Tab first", [], lambda s: name_box_after_detour(s, False, True)),
-    ("the name box after another window", [], lambda s: name_box_after_detour(s, True, False)),
-    ("the name box after another window, Tab first", [], lambda s: name_box_after_detour(s, True, True)),
+    ("the name box after a detour to the view", [], lambda s: name_box_after_detour(s, "view", False)),
+    ("the name box after a detour to the view, Tab first", [], lambda s: name_box_after_detour(s, "view", True)),
+    ("the name box after another window", [], lambda s: name_box_after_detour(s, "other", False)),
+    ("the name box after another window, Tab first", [], lambda s: name_box_after_detour(s, "other", True)),
+    ("the name box after Alt+Tab and back", [], lambda s: name_box_after_detour(s, "alt+tab", False)),
+    ("the name box after Alt+Tab and back, Tab first", [], lambda s: name_box_after_detour(s, "alt+tab", True)),
     ("maximize and back", [], maximize_and_back),
     ("resized by the desktop", [], resized_by_desktop),
 ]
