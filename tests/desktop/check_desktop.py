@@ -9,7 +9,8 @@ operator's window did with a key is read from its accessibility tree, as a scree
 Each situation starts the program afresh and ends by closing its window as the desktop's close button
 does; the program must end within a second. Prints one "ok: ..." or "FAIL: ..." line per check,
 "SKIP: ..." for what this desktop cannot do and "KNOWN FAULT: ..." for a fault listed below as not mended
-yet; exits 1 if any other check failed.
+yet, and "note: ..." for what a desktop did that a failure may need to be read against; exits 1 if any other
+check failed. Some situations open another program's window too (GTK's, through this machine's Python).
 Usage: check_desktop.py PROGRAM [--only PART_OF_A_SITUATION_NAME]
 """
 
