@@ -9,7 +9,8 @@ operator's window did with a key is read from its accessibility tree, as a scree
 Each situation starts the program afresh and ends by closing its window as the desktop's close button
 does; the program must end within a second. Prints one "ok: ..." or "FAIL: ..." line per check,
 "SKIP: ..." for what this desktop cannot do and "KNOWN FAULT: ..." for a fault listed below as not mended
-yet; exits 1 if any other check failed.
+yet, and "note: ..." for what a desktop did that a failure may need to be read against; exits 1 if any other
+check failed. Some situations open another program's window too (GTK's, through this machine's Python).
 Usage: check_desktop.py PROGRAM [--only PART_OF_A_SITUATION_NAME]
 """
 
@@ -228,13 +229,64 @@ def name_box_text(program):
     return texts[0] if len(texts) == 1 else None
 
 
+def shown_objects(program, wanted):
+    """The shown objects of the operator's window for which WANTED(role, name) holds."""
+    found = []
+
+    def walk(acc):
+        for i in range(acc.get_child_count()):
+            c = acc.get_child_at_index(i)
+            if c is None or not c.get_state_set().contains(Atspi.StateType.SHOWING):
+                continue
+            if wanted(c.get_role_name(), c.get_name() or ""):
+                found.append(c)
+            walk(c)
+
+    w = program.window()
+    if w is None:
+        raise Failed("the operator's window is gone from the accessibility bus")
+    try:
+        walk(w)
+    except GLib.Error as e:
+        raise Failed(f"the operator's window's tree could not be read: {e}")
+    return found
+
+
+def name_box(program):
+    boxes = shown_objects(program, lambda role, _: role in ("text", "entry"))
+    if len(boxes) != 1:
+        raise Failed(f"the operator's window shows {len(boxes)} text boxes, not one name box")
+    return boxes[0]
+
+
+def name_box_keyboard(box):
+    """Whether the name box has the keyboard, and what of its text is selected, as (focused, text, selections)
+    with selections a list of (start, end)."""
+    text = Atspi.Text.get_text(box, 0, -1)
+    selections = []
+    for i in range(Atspi.Text.get_n_selections(box)):
+        r = Atspi.Text.get_selection(box, i)
+        selections.append((r.start_offset, r.end_offset))
+    return box.get_state_set().contains(Atspi.StateType.FOCUSED), text, selections
+
+
+def committed(program, name):
+    """None when exactly one number carries NAME, else what the board shows."""
+    named = [n for role, n, _ in program.shown() if "button" in role and n.endswith(", " + name)]
+    if len(named) == 1:
+        return None
+    taken = [n for role, n, _ in program.shown() if "button" in role and ", " in n]
+    return f"no number carries the name {name!r} (the numbers named: {taken})"
+
+
 # ---------------------------------------------------------------- what an operator does
 
 
 class Situation:
-    def __init__(self, program, report):
+    def __init__(self, program, report, situation=""):
         self.program = program
         self.report = report
+        self.situation = situation
         self.names = 0
 
     def key(self, *combos):
@@ -272,10 +324,14 @@ class Situation:
         if view_has_it:
             self.operator_has_keyboard(f"{after} and a draw by keys")
 
-    def draw_by_keys(self, after):
-        """A whole draw from the keyboard alone, as the operator makes it: Alt+A, Alt+P, Tab, a name, Alt+O."""
+    def next_name(self):
         self.names += 1
-        name = f"Pelaaja{self.names}"
+        return f"Pelaaja{self.names}"
+
+    def draw_by_keys(self, after):
+        """A whole draw from the keyboard alone, as the operator makes it: Alt+A, Alt+P, Tab, a name, Alt+O.
+        Answers the name."""
+        name = self.next_name()
         self.key("alt+a")
         expect_buttons(self.program, {STOP}, f"{after}, Alt+A")
         self.key("alt+p")
@@ -287,13 +343,30 @@ class Situation:
                    lambda: None if name_box_text(self.program) == name else
                    f"the name box holds {name_box_text(self.program)!r}")
         self.key("alt+o")
-
-        def committed():
-            named = [n for role, n, _ in self.program.shown() if "button" in role and n.endswith(", " + name)]
-            return None if len(named) == 1 else "no number carries the name"
-
-        wait_until(f"after {after}, Alt+O commits the name", committed)
+        wait_until(f"after {after}, Alt+O commits the name", lambda: committed(self.program, name))
         self.report.ok(f"after {after}, a whole draw by keys acts in the operator's window")
+        return name
+
+    def focused(self):
+        return [w.title for w in windows().values() if w.focused]
+
+    def activate(self, title, after):
+        """The desktop gives TITLE the keyboard, as a click on it does; waits until it has it."""
+        tool("activate", title)
+        wait_until(f"after {after}, {title!r} has the keyboard",
+                   lambda: None if self.focused() == [title] else f"the keyboard is with {self.focused() or 'no window'}")
+
+    def keyboard_stays_with(self, title, after, seconds=0.5):
+        """For SECONDS, the keyboard stays with TITLE (the desktop and the program have had their time to move
+        it)."""
+        end = time.monotonic() + seconds
+        while True:
+            have = self.focused()
+            if have != [title]:
+                raise Failed(f"after {after}, the keyboard went from {title!r} to {have or 'no window'}")
+            if time.monotonic() >= end:
+                return
+            pump(0.1)
 
     def audience_full_screen_on(self, output, after, over_operator=False):
         """OVER_OPERATOR: the view was sent to the operator's own output (Shift+F5 goes round every output)."""
@@ -474,6 +547,363 @@ def projector_unplugged(s):
     s.operator_has_keyboard("the projector plugged in again and F5")
 
 
+# For a moment after the view opens, the program takes the keyboard back from it (the desktop may give it to the
+# view a moment after showing it); a click on the view comes later than that.
+VIEW_SETTLES = 1.5
+
+
+def alt_f4_on_view(s):
+    """Alt+F4 held as a person holds it, in the audience view: it closes the view, and only the view."""
+    laptop, projector = laptop_and_projector()
+    board_and_view(s, projector)
+    s.operator_has_keyboard("F5")
+    name = s.draw_by_keys("F5")
+    time.sleep(VIEW_SETTLES)
+    s.activate(AUDIENCE, "a click on the audience view")
+    tool("keydown", "alt")
+    try:
+        time.sleep(0.3)
+        # Where the keyboard was when F4 came, for a failure to tell.
+        held = s.focused()
+        s.key("F4")
+    finally:
+        tool("keyup", "alt")
+    s.audience_closed("Alt+F4 held on the audience view")
+
+    def still_there():
+        if not s.program.running():
+            raise Failed(f"after Alt+F4 held on the audience view, the program ended, status "
+                         f"{s.program.process.returncode} (with Alt held, the keyboard was with {held or 'no window'})")
+        if s.window(OPERATOR) is None:
+            return f"the desktop has no operator's window (it has {sorted(windows())})"
+        return committed(s.program, name)
+
+    wait_until("after Alt+F4 held on the audience view, the operator's window and the board", still_there)
+    # A second later still: the program does not end a moment after the view.
+    time.sleep(1)
+    problem = still_there()
+    if problem:
+        raise Failed(f"after Alt+F4 held on the audience view, a second later: {problem}")
+    s.report.ok("Alt+F4 held on the audience view closes the view; the operator's window and its board stay")
+
+
+def modifier_on_view(s):
+    """A modifier alone, pressed and released in the audience view, leaves the keyboard there; a shortcut
+    then pressed there acts in the operator's window."""
+    laptop, projector = laptop_and_projector()
+    board_and_view(s, projector)
+    s.operator_has_keyboard("F5")
+    time.sleep(VIEW_SETTLES)
+    s.activate(AUDIENCE, "a click on the audience view")
+    tool("keydown", "alt")
+    try:
+        s.keyboard_stays_with(AUDIENCE, "Alt pressed in the audience view")
+    finally:
+        tool("keyup", "alt")
+    s.keyboard_stays_with(AUDIENCE, "Alt pressed and released in the audience view")
+    s.report.ok("Alt alone pressed and released in the audience view leaves the keyboard with the view")
+    s.key("alt+a")
+    expect_buttons(s.program, {STOP}, "Alt+A in the audience view")
+    s.report.ok("Alt+A in the audience view starts a draw in the operator's window")
+
+
+OTHER = "Tapsola-testin toinen ikkuna"
+
+
+def other_window():
+    """Another program's window, as the operator's browser or notes: started here, and ended by the caller."""
+    # GTK 3, else 4 (which has no Gtk.main); ends with 3 when neither is installed.
+    code = f"""import sys
+import gi
+try:
+    gi.require_version("Gtk", "3.0")
+except ValueError:
+    try:
+        gi.require_version("Gtk", "4.0")
+    except ValueError:
+        sys.exit(3)
+from gi.repository import GLib, Gtk
+if Gtk.get_major_version() == 3:
+    Gtk.init(sys.argv)
+w = Gtk.Window(title={OTHER!r})
+w.set_default_size(400, 300)
+w.present()
+GLib.MainLoop().run()
+"""
+    # Without the accessibility bridge: it is no object of the checks.
+    env = dict(os.environ, NO_AT_BRIDGE="1")
+    process = subprocess.Popen(["/usr/bin/python3", "-c", code], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+    try:
+        pump(0.5)
+        if process.poll() == 3:
+            raise Unsupported("another program's window needs Python's GTK 3 or 4 (Debian: gir1.2-gtk-3.0)")
+        wait_until("another program's window opens",
+                   lambda: None if OTHER in windows() else
+                   f"it is not among the windows{'; it ended: ' + process.stderr.read().decode(errors='replace') if process.poll() is not None else ''}",
+                   seconds=15)
+    except (Failed, Unsupported):
+        process.kill()
+        process.wait()
+        raise
+    return process
+
+
+def name_box_after_detour(s, detour_by, tab_first):
+    """A name box open, the keyboard away and back: DETOUR_BY "view", a click on the audience view and one
+    back; "other", clicks on the view, on another program's window and back; "alt+tab", Alt+Tab and Alt+Tab
+    again, with another program's window open. Then the operator does as the README says: Tab into the box
+    unless it has the keyboard already (its prompt then selected), the name, Alt+O. The name committed is
+    exactly the one typed."""
+    laptop, projector = laptop_and_projector()
+    board_and_view(s, projector)
+    s.operator_has_keyboard("F5")
+    process = None
+    try:
+        if detour_by == "alt+tab":
+            # Somewhere for Alt+Tab to go where it goes between programs (GNOME's).
+            process = other_window()
+            s.activate(OPERATOR, "another program's window opened, and a click back")
+        name_box_detour_and_name(s, detour_by, tab_first)
+    finally:
+        if process is not None:
+            process.kill()
+            process.wait()
+
+
+def name_box_detour_and_name(s, detour_by, tab_first):
+    time.sleep(VIEW_SETTLES)
+    name = s.next_name()
+    s.key("alt+a")
+    expect_buttons(s.program, {STOP}, "F5, Alt+A")
+    s.key("alt+p")
+    wait_until("after Alt+A and Alt+P, the name box opens",
+               lambda: None if name_box_text(s.program) == NAME_BOX_TEXT else "no name box with its prompt")
+
+    def has_keyboard_and_prompt_selected(after):
+        def condition():
+            focused, text, selections = name_box_keyboard(name_box(s.program))
+            if not focused:
+                return f"the name box has not the keyboard; it holds {text!r}"
+            if selections != [(0, len(text))]:
+                return f"the name box holds {text!r} with the selection(s) {selections}, not all of it"
+            return None
+        wait_until(f"after {after}, the name box has the keyboard with its prompt selected", condition)
+
+    path = "Tab, " if tab_first else ""
+    if tab_first:
+        s.key("Tab")
+        has_keyboard_and_prompt_selected("Alt+P and Tab")
+    else:
+        # Before the detour, for a failure after it to be read against.
+        focused, text, selections = name_box_keyboard(name_box(s.program))
+        print(f"note: {DESKTOP}: after Alt+P, the name box {'has' if focused else 'has not'} the keyboard; it holds "
+              f"{text!r}, selected {selections}", flush=True)
+    if detour_by == "alt+tab":
+        s.key("alt+Tab")
+        away = f"the name box open, {path}Alt+Tab"
+
+        def gone():
+            have = s.focused()
+            return None if have and have != [OPERATOR] else f"the keyboard is with {have or 'no window'}"
+
+        wait_until(f"after {away}, another window has the keyboard", gone)
+        print(f"note: {DESKTOP}: after {away}, the keyboard is with {s.focused()}", flush=True)
+        detour = f"{away} and Alt+Tab again"
+        s.key("alt+Tab")
+        wait_until(f"after {detour}, the operator's window has the keyboard",
+                   lambda: None if s.focused() == [OPERATOR] else f"the keyboard is with {s.focused() or 'no window'}")
+    else:
+        process = None
+        try:
+            s.activate(AUDIENCE, f"the name box open, {path}a click on the audience view")
+            if detour_by == "other":
+                process = other_window()
+                s.activate(OTHER, f"the name box open, {path}a click on the view, then on another program's window")
+            detour = f"the name box open, {path}a click on the view{', on another window' if process else ''}, and back"
+            s.activate(OPERATOR, detour)
+        finally:
+            if process is not None:
+                process.kill()
+                process.wait()
+    focused, text, selections = name_box_keyboard(name_box(s.program))
+    if focused:
+        if selections != [(0, len(text))] or text != NAME_BOX_TEXT:
+            # Typed on, to show what the operator's name then becomes.
+            s.report.fail(f"{s.situation}: after {detour}, the name box has the keyboard, but holds {text!r} "
+                          f"with the selection(s) {selections}, not its prompt {NAME_BOX_TEXT!r} all selected")
+        else:
+            s.report.ok(f"after {detour}, the name box has the keyboard with its prompt selected")
+    else:
+        if text != NAME_BOX_TEXT:
+            raise Failed(f"after {detour}, the name box holds {text!r}, not its prompt")
+        s.key("Tab")
+        has_keyboard_and_prompt_selected(f"{detour} and Tab")
+        s.report.ok(f"after {detour}, Tab moves into the name box with its prompt selected")
+    tool("type", name)
+    wait_until(f"after {detour}, the name typed is the name box's text",
+               lambda: None if name_box_text(s.program) == name else
+               f"the name box holds {name_box_text(s.program)!r}")
+    s.key("alt+o")
+    wait_until(f"after {detour}, Alt+O commits the name typed", lambda: committed(s.program, name))
+    s.report.ok(f"after {detour}, the name committed is exactly the one typed")
+
+
+# The controls whose places the window's size must not change: the first screen's.
+STEADY_CONTROLS = ("-1", "+1", "Jatka")
+
+
+def control_places(program):
+    """Button name -> (x, y, w, h) within the window, of each of STEADY_CONTROLS."""
+    places = {}
+    for acc in shown_objects(program, lambda role, name: "button" in role and name in STEADY_CONTROLS):
+        # Its place and size asked apart: Qt 6.4 adds the window's place to the size of extents in the window's
+        # coordinates.
+        at, size = Atspi.Component.get_position(acc, Atspi.CoordType.WINDOW), Atspi.Component.get_size(acc)
+        places[acc.get_name()] = (at.x, at.y, size.x, size.y)
+    if set(places) != set(STEADY_CONTROLS):
+        raise Failed(f"the operator's window shows {sorted(places)} of the buttons {list(STEADY_CONTROLS)} "
+                     f"(its buttons: {sorted(buttons(program))})")
+    return places
+
+
+def stays(what, condition, seconds=2.0):
+    """CONDITION (a problem or None) holds now and for SECONDS on."""
+    end = time.monotonic() + seconds
+    while True:
+        problem = condition()
+        if problem is not None:
+            raise Failed(f"{what}: {problem}")
+        if time.monotonic() >= end:
+            return
+        pump(0.1)
+
+
+DESIGN = (1138, 490)
+GREY = (128, 128, 128)
+
+
+def outside_design_is_grey(s, maximized, before):
+    """The maximized client area beyond the design area is the window's grey, in the compositor's picture.
+    BEFORE is the window at the design size: what its client area holds beyond that (decorations that the
+    program draws on Wayland) is left out on every side."""
+    gi.require_version("GdkPixbuf", "2.0")
+    from gi.repository import GdkPixbuf
+    x, y, w, h = rect(maximized.client)
+    _, _, bw, bh = rect(before.client)
+    dw, dh = bw - DESIGN[0], bh - DESIGN[1]
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "window.png")
+        tool("screenshot", path, maximized.client)
+        image = GdkPixbuf.Pixbuf.new_from_file(path)
+    if (image.get_width(), image.get_height()) != (w, h):
+        raise Failed(f"the picture of {maximized.client} is {image.get_width()}x{image.get_height()}")
+    pixels, stride, channels = image.get_pixels(), image.get_rowstride(), image.get_n_channels()
+    # Right of the design area, then below it; as (left, top, right, bottom).
+    areas = [(dw + DESIGN[0], dh, w - dw, h - dh), (dw, dh + DESIGN[1], dw + DESIGN[0], h - dh)]
+    wrong, first = 0, None
+    for left, top, right, bottom in areas:
+        for row in range(top, bottom):
+            line = pixels[row * stride + left * channels:row * stride + right * channels]
+            if all(line[c::channels] == bytes([GREY[c]]) * (right - left) for c in range(3)):
+                continue
+            for col in range(right - left):
+                rgb = tuple(line[col * channels:col * channels + 3])
+                if rgb != GREY:
+                    wrong += 1
+                    first = first or (left + col, row, rgb)
+    if wrong:
+        raise Failed(f"the maximized window {maximized}: {wrong} pixels beyond the design area are not grey "
+                     f"{GREY}; the first at {first[0]},{first[1]} of its client area is {first[2]}")
+
+
+def maximize_and_back(s):
+    laptop, _ = laptop_and_projector()
+    s.operator_has_keyboard("the start")
+    before = s.window(OPERATOR)
+    if before.state != "normal":
+        raise Failed(f"at start the operator's window is {before}")
+    places = control_places(s.program)
+    _, _, bw, bh = rect(before.client)
+    if (bw, bh) < DESIGN:
+        raise Failed(f"at start the operator's window is {before}, smaller than {DESIGN[0]}x{DESIGN[1]}")
+
+    def maximized_larger():
+        w = s.window(OPERATOR)
+        _, _, cw, ch = rect(w.client)
+        if w.state != "maximized" or cw <= bw or ch <= bh:
+            return f"the operator's window is {w}, not maximized larger than it was ({before.client})"
+        return None
+
+    tool("maximize", OPERATOR)
+    wait_until("the desktop maximizing the operator's window", maximized_larger)
+    maximized = s.window(OPERATOR)
+
+    def as_maximized():
+        w = s.window(OPERATOR)
+        if (w.state, w.frame, w.client) != (maximized.state, maximized.frame, maximized.client):
+            return f"the operator's window is {w}, was maximized as {maximized}"
+        return None
+
+    stays("the operator's window maximized, for 2 s", as_maximized)
+    now = control_places(s.program)
+    if now != places:
+        raise Failed(f"maximized, the controls moved within the window: {now}, were {places}")
+    s.report.ok(f"maximized by the desktop, the operator's window stays so ({maximized.client}) and no control moves")
+    outside_design_is_grey(s, maximized, before)
+    s.report.ok("maximized, the client area beyond the design area is grey")
+
+    def as_before():
+        w = s.window(OPERATOR)
+        if (w.state, w.frame, w.client, w.decorated) != (before.state, before.frame, before.client, before.decorated):
+            return f"the operator's window is {w}, was {before}"
+        return None
+
+    tool("unmaximize", OPERATOR)
+    wait_until("the desktop unmaximizing the operator's window", as_before)
+    s.report.ok("unmaximized by the desktop, the operator's window is exactly the window that was")
+
+    tool("maximize", OPERATOR)
+    wait_until("the desktop maximizing the operator's window again", as_maximized)
+    geometry = outputs()[laptop]
+    s.key("F11")
+
+    def full():
+        w = s.window(OPERATOR)
+        if w.state != "fullscreen" or rect(w.client) != rect(geometry) or w.decorated:
+            return f"the operator's window is {w}, not full screen over {laptop} ({geometry})"
+        return None
+
+    wait_until("F11 in the maximized window", full)
+    s.key("Escape")
+    wait_until("Esc after F11 in the maximized window", as_maximized)
+    s.report.ok("F11 and Esc in the maximized window: full screen, then maximized as it was")
+    tool("unmaximize", OPERATOR)
+    wait_until("the desktop unmaximizing the operator's window after F11 and Esc", as_before)
+    s.report.ok("unmaximized after F11 and Esc, the operator's window is exactly the window that was")
+
+
+def resized_by_desktop(s):
+    """The desktop resizes the operator's window, as a drag of its edge does: it stays at the size asked."""
+    s.operator_has_keyboard("the start")
+    before = s.window(OPERATOR)
+    if before.state != "normal":
+        raise Failed(f"at start the operator's window is {before}")
+    _, _, fw, fh = rect(before.frame)
+    for what, size in (("larger", (fw + 200, fh + 120)), ("smaller", (fw - 138, fh - 90))):
+        asked = f"{size[0]}x{size[1]}"
+        tool("resize", OPERATOR, asked)
+
+        def as_asked():
+            w = s.window(OPERATOR)
+            if w.state != "normal" or rect(w.frame)[2:] != size:
+                return f"the operator's window is {w}, not of the frame size {asked} asked"
+            return None
+
+        wait_until(f"the desktop resizing the operator's window {what} ({asked})", as_asked)
+        stays(f"the operator's window resized {what} ({asked}), for 2 s", as_asked)
+        s.report.ok(f"resized {what} by the desktop ({asked}), the operator's window stays so")
+
 # Faults of the program that these checks found and that are not mended yet, by desktop and situation: they
 # print as "KNOWN FAULT: ..." and do not fail the run, so that every other check keeps guarding what holds.
 # Each names the words of the failure it excuses (None: any failure of the situation, for a crash, which can
@@ -521,6 +951,16 @@ SITUATIONS = [
     ("--audience at start", ["--audience"], audience_at_start),
     ("F11 and Esc", [], full_screen_and_back),
     ("the projector unplugged and plugged in", [], projector_unplugged),
+    ("Alt+F4 held on the audience view", [], alt_f4_on_view),
+    ("a modifier alone in the audience view", [], modifier_on_view),
+    ("the name box after a detour to the view", [], lambda s: name_box_after_detour(s, "view", False)),
+    ("the name box after a detour to the view, Tab first", [], lambda s: name_box_after_detour(s, "view", True)),
+    ("the name box after another window", [], lambda s: name_box_after_detour(s, "other", False)),
+    ("the name box after another window, Tab first", [], lambda s: name_box_after_detour(s, "other", True)),
+    ("the name box after Alt+Tab and back", [], lambda s: name_box_after_detour(s, "alt+tab", False)),
+    ("the name box after Alt+Tab and back, Tab first", [], lambda s: name_box_after_detour(s, "alt+tab", True)),
+    ("maximize and back", [], maximize_and_back),
+    ("resized by the desktop", [], resized_by_desktop),
 ]
 
 
@@ -590,7 +1030,7 @@ def main():
             program = None
             try:
                 program = Program(options.program, arguments, work)
-                play(Situation(program, report))
+                play(Situation(program, report, name))
             except Unsupported as e:
                 report.skip(f"{name}: {e}")
             except Failed as e:

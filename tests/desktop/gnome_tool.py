@@ -26,7 +26,11 @@ Subcommands:
   key COMBO...     presses and releases each combination in turn (xdotool's names: alt+j, shift+F5, F11,
                    Escape, Tab, Return); returns once the compositor has handled the last key
   type TEXT        types ASCII text the same way
+  keydown KEY / keyup KEY     presses / releases one key and leaves it so (a held Alt: keydown alt)
   close TITLE      asks the desktop to close the windows of that exact title, as their close button would
+  activate TITLE   gives the window of that title the keyboard, as a click on it does
+  maximize TITLE / unmaximize TITLE   as the title bar's button or a double click on it does
+  resize TITLE WxH gives the window that frame size where it is, as a drag of its edge does
   unplug / plug    turns the projector (the second monitor) off / on again; the laptop stays primary at
                    0,0 and the projector comes back on its right; returns once the shell has the new layout
   screenshot FILE [WxH+X+Y]   a PNG of the desktop (or of that area) as the compositor shows it
@@ -282,15 +286,30 @@ def print_events():
         print("\t".join(clean(e) for e in event))
 
 
-def close(title):
+def on_windows(title, action):
+    """Runs ACTION, JavaScript on `w`, on each window of that exact title; the desktop's own doing, as the
+    user's through its title bar, its edges or a click."""
     count = shell_eval("""
 (() => {
+    const Meta = imports.gi.Meta;
     const ws = global.get_window_actors().map(a => a.meta_window).filter(w => w && w.get_title() === TITLE);
-    ws.forEach(w => w.delete(global.get_current_time()));
+    ws.forEach(w => { ACTION; });
     return ws.length;
-})()""".replace("TITLE", json.dumps(title)))
+})()""".replace("TITLE", json.dumps(title)).replace("ACTION", action))
     if not count:
         raise Failure(f"no window is titled '{title}'")
+
+
+def close(title):
+    on_windows(title, "w.delete(global.get_current_time())")
+
+
+def resize(title, size):
+    try:
+        w, h = (int(v) for v in size.split("x"))
+    except ValueError:
+        raise Failure(f"not a size WxH: {size}")
+    on_windows(title, f"const f = w.get_frame_rect(); w.move_resize_frame(true, f.x, f.y, {w}, {h})")
 
 
 def picture(area):
@@ -662,8 +681,18 @@ def main(argv):
             send_keys([e for combo in args for e in combo_events(combo)])
         elif command == "type" and len(args) == 1:
             send_keys(text_events(args[0]))
+        elif command in ("keydown", "keyup") and len(args) == 1:
+            send_keys([(keysym(args[0]), command == "keydown")])
         elif command == "close" and len(args) == 1:
             close(args[0])
+        elif command == "activate" and len(args) == 1:
+            on_windows(args[0], "w.activate(global.get_current_time())")
+        elif command == "maximize" and len(args) == 1:
+            on_windows(args[0], "w.maximize(Meta.MaximizeFlags.BOTH)")
+        elif command == "unmaximize" and len(args) == 1:
+            on_windows(args[0], "w.unmaximize(Meta.MaximizeFlags.BOTH)")
+        elif command == "resize" and len(args) == 2:
+            resize(*args)
         elif command in ("unplug", "plug") and not args:
             plug(command == "plug")
         elif command == "screenshot" and len(args) in (1, 2):

@@ -140,6 +140,14 @@ export DBUS_SESSION_BUS_ADDRESS
 base_env+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
 
 if [ "$mode" = wayland ]; then
+    # KWin lets a program take screenshots (the tool's `screenshot`, run by this machine's Python) when the
+    # program's desktop file names KWin's screenshot interface; KWin finds it by the real path of the caller's
+    # program, in place before KWin first looks. Named as the system's own file for that Python (Debian has
+    # python3.11.desktop), which it hides: KWin took either of the two.
+    python=$(readlink -f /usr/bin/python3)
+    mkdir -p "$work/data/applications"
+    printf '%s\n' '[Desktop Entry]' 'Type=Application' 'Name=Tapsola test tool' "Exec=$python" 'NoDisplay=true' \
+        'X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2' >"$work/data/applications/${python##*/}.desktop"
     kwin=$(command -v kwin_wayland)
     # Debian gives kwin_wayland a file capability (cap_sys_resource) that a container may not grant, and then
     # refuses to run it at all; a copy without it runs. KWin uses its own Qt platform plugin only in a

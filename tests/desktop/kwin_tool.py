@@ -16,15 +16,23 @@ Usage: kwin_tool.py SUBCOMMAND [ARGUMENTS]
   info TITLE         all that KWin's script and window information tell of that window, NAME=VALUE lines
   key COMBO...       presses and releases each in turn, xdotool's names: alt+j shift+F5 F11 Escape Tab Return
   type TEXT          types ASCII text
+  keydown KEY / keyup KEY   presses / releases one key and leaves it so (a held Alt: keydown alt)
   close TITLE        asks KWin to close the window(s) of that title, as their close button does
+  activate TITLE     gives the window of that title the keyboard, as a click on it does
+  maximize TITLE / unmaximize TITLE   as the title bar's button or a double click on it does
+  resize TITLE WxH   gives the window that frame size where it is, as a drag of its edge does
   unplug / plug      turns the projector's output off / on again where it was
+  screenshot FILE WxH+X+Y   a PNG of that area of the desktop as KWin composites it (its ScreenShot2), on X11
+                     as the X server shows it (ImageMagick's import)
 `key` and `type` return once KWin has handled the keys (a round trip): what the program then does about them
 takes its own time, so a test polls `windows` for the effect. `unplug` and `plug` return once KWin has the new
-set of outputs. Exits 0 when done, 1 with a message on stderr on any failure; no step waits longer than 10 s.
+set of outputs. Exits 0 when done, 77 with a line "SKIP: why" when this machine cannot do it, 1 with a message
+on stderr on any other failure; no step waits longer than 10 s.
 """
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -45,6 +53,10 @@ REPORT_XML = f"""<node><interface name="{REPORT_INTERFACE}">
 
 class Failure(Exception):
     pass
+
+
+class Unsupported(Exception):
+    """What this desktop or machine cannot do: exits 77 with a line "SKIP: why"."""
 
 
 def desktop():
@@ -283,19 +295,39 @@ def cmd_info(bus, args):
             print(f"{key}={w[key]}")
 
 
-def cmd_close(bus, args):
-    if len(args) != 1:
-        raise Failure("usage: close TITLE")
-    closed = run_script(bus, f"""
+def on_windows(bus, title, action):
+    """Runs ACTION, script on `c`, on each normal window of that title: KWin's own doing, as the user's through
+    its title bar, its edges or a click."""
+    done = run_script(bus, f"""
 var n = 0;
 var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (var i = 0; i < list.length; ++i) {{
-    if (list[i].normalWindow && list[i].caption === {json.dumps(args[0])}) {{ list[i].closeWindow(); ++n; }}
+    var c = list[i];
+    if (c.normalWindow && c.caption === {json.dumps(title)}) {{ {action}; ++n; }}
 }}
 report(n);
 """)
-    if not closed:
-        raise Failure(f"no window titled {args[0]!r}")
+    if not done:
+        raise Failure(f"no window titled {title!r}")
+
+
+def window_verb(usage, action):
+    def verb(bus, args):
+        if len(args) != 1:
+            raise Failure(f"usage: {usage} TITLE")
+        on_windows(bus, args[0], action)
+    return verb
+
+
+def cmd_resize(bus, args):
+    try:
+        if len(args) != 2:
+            raise ValueError
+        title, (w, h) = args[0], (int(v) for v in args[1].split("x"))
+    except ValueError:
+        raise Failure("usage: resize TITLE WxH") from None
+    on_windows(bus, title, "var f = c.frameGeometry; "
+               f"c.frameGeometry = {{x: f.x, y: f.y, width: {w}, height: {h}}}")
 
 
 # ---------------------------------------------------------------- keys
@@ -416,6 +448,74 @@ def cmd_type(bus, args):
     send_keys(bus, events, ["type", "--delay", "20", "--", args[0]])
 
 
+def cmd_hold(bus, args, pressed):
+    if len(args) != 1:
+        raise Failure("usage: keydown KEY / keyup KEY")
+    send_keys(bus, [f"{key_code(args[0])}:{int(pressed)}"], ["keydown" if pressed else "keyup", "--", args[0]])
+
+
+# ---------------------------------------------------------------- pictures
+
+
+def cmd_screenshot(bus, args):
+    try:
+        if len(args) != 2:
+            raise ValueError
+        path, area = args
+        size, x, y = area.split("+")
+        w, h = (int(v) for v in size.split("x"))
+        x, y = int(x), int(y)
+    except ValueError:
+        raise Failure("usage: screenshot FILE WxH+X+Y") from None
+    if desktop() == "kde-x11":
+        if not shutil.which("import"):
+            raise Unsupported("ImageMagick's import is not installed (Debian: imagemagick)")
+        run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", f"png:{path}"], "screenshot")
+        return
+    import threading
+    gi.require_version("GdkPixbuf", "2.0")
+    from gi.repository import GdkPixbuf
+    read_end, write_end = os.pipe()
+    data = []
+    # KWin writes the picture into the pipe while its answer is on the way: read meanwhile.
+    reader = threading.Thread(target=lambda: data.append(os.fdopen(read_end, "rb").read()))
+    reader.start()
+    fds = Gio.UnixFDList.new()
+    fds.append(write_end)
+    os.close(write_end)
+    try:
+        result, _ = bus.call_with_unix_fd_list_sync(
+            "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureArea",
+            GLib.Variant("(iiuua{sv}h)", (x, y, w, h, {"native-resolution": GLib.Variant("b", True)}, 0)),
+            GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, TIMEOUT_S * 1000, fds, None)
+    except GLib.Error as e:
+        raise Failure(f"KWin's ScreenShot2.CaptureArea failed: {e.message}") from None
+    finally:
+        del fds  # KWin has its copy of the pipe's end: the reader ends when KWin closes it
+    reader.join(TIMEOUT_S)
+    if reader.is_alive() or not data:
+        raise Failure(f"KWin wrote no picture within {TIMEOUT_S} s")
+    (info,) = result.unpack()
+    if info.get("type") != "raw":
+        raise Failure(f"KWin's picture is not raw: {info}")
+    width, height, stride, image_format = info["width"], info["height"], info["stride"], info["format"]
+    # QImage's 32-bit formats (RGB32 4, ARGB32 5, ARGB32_Premultiplied 6): B, G, R, A in memory here.
+    if image_format not in (4, 5, 6) or len(data[0]) < stride * height:
+        raise Failure(f"KWin's picture is of a format not known here: {info}, {len(data[0])} bytes")
+    rgb = bytearray()
+    for row in range(height):
+        line = data[0][row * stride:row * stride + width * 4]
+        pixels = bytearray(width * 3)
+        pixels[0::3], pixels[1::3], pixels[2::3] = line[2::4], line[1::4], line[0::4]
+        rgb += pixels
+    image = GdkPixbuf.Pixbuf.new_from_bytes(GLib.Bytes.new(bytes(rgb)), GdkPixbuf.Colorspace.RGB, False, 8,
+                                            width, height, width * 3)
+    try:
+        image.savev(path, "png", [], [])
+    except GLib.Error as e:
+        raise Failure(f"cannot write {path}: {e.message}") from None
+
+
 # ---------------------------------------------------------------- the projector
 
 
@@ -457,7 +557,16 @@ COMMANDS = {
     "info": cmd_info,
     "key": cmd_key,
     "type": cmd_type,
-    "close": cmd_close,
+    "keydown": lambda bus, args: cmd_hold(bus, args, True),
+    "keyup": lambda bus, args: cmd_hold(bus, args, False),
+    "close": window_verb("close", "c.closeWindow()"),
+    # Plasma 6 names it activeWindow, Plasma 5 activeClient.
+    "activate": window_verb("activate", "if ('activeWindow' in workspace) workspace.activeWindow = c; "
+                                        "else workspace.activeClient = c"),
+    "maximize": window_verb("maximize", "c.setMaximize(true, true)"),
+    "unmaximize": window_verb("unmaximize", "c.setMaximize(false, false)"),
+    "resize": cmd_resize,
+    "screenshot": cmd_screenshot,
     "unplug": lambda bus, args: cmd_plug(bus, args, False),
     "plug": lambda bus, args: cmd_plug(bus, args, True),
 }
@@ -473,6 +582,9 @@ def main(argv):
     except Failure as e:
         print(f"kwin_tool {argv[1]}: {e}", file=sys.stderr)
         return 1
+    except Unsupported as e:
+        print(f"SKIP: {e}")
+        return 77
     return 0
 
 
