@@ -170,9 +170,9 @@ void ZoomControls::resized()
     // for longer than that. A window going back to maximised is maximised once it is out of full screen.
     if (host_.isFullScreen()) {
         returning_.setRemainingTime(returnSettles);
-        maximiseWhenNormal_ = restoreMaximised_;
-        host_.setWindowState(host_.windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
-        if (maximiseWhenNormal_)
+        maximiseWhenNormal_ = restoreMaximised_ && !host_.isMaximized();
+        host_.setWindowState(host_.windowState() & ~Qt::WindowFullScreen);
+        if (restoreMaximised_)
             return;
     } else if (maximiseWhenNormal_) {
         maximiseWhenNormal_ = false;

@@ -353,7 +353,7 @@ endWine
 # window manager it keeps the size given, maximised it stays maximised, the design stays where it was with
 # the window's grey beyond it, and F11 twice gives back exactly the window that was.
 resizeUnderWindowManager() {
-    local wm window pid before after tool="$root/tests/desktop/openbox_tool.py" activated=""
+    local wm window pid before after given tool="$root/tests/desktop/openbox_tool.py" activated=""
     openbox --sm-disable >"$logs/openbox-resize.log" 2>&1 &
     wm=$!
     # shellcheck disable=SC2064
@@ -378,12 +378,13 @@ resizeUnderWindowManager() {
     after=$(geometry)
     [ "$after" = "$before" ] || fail "F11 twice left the window at $after, not $before"
     echo "F11 twice: $after"
-    "$tool" resize Tapsola 1200x700 || fail "openbox did not resize the window"
+    "$tool" resize Tapsola 1200x700 || fail "openbox did not resize the window's frame to 1200x700"
+    given=$(geometry)
     sleep 2
     after=$(geometry)
-    [ "${after%%+*}" = 1200x700 ] || fail "resized to 1200x700 by the window manager, the window went back to $after"
+    [ "$after" = "$given" ] || fail "resized to $given by the window manager, the window went to $after"
     import -window "$window" "$tmp/resized.png"
-    grey 1180 100 && grey 100 680 || fail "the enlarged window does not show its grey beyond the design"
+    grey 1180 100 && grey 100 660 || fail "the enlarged window does not show its grey beyond the design"
     echo "resized: $after, grey beyond the design"
     "$tool" maximize Tapsola || fail "openbox did not maximise the window"
     sleep 2

@@ -910,6 +910,10 @@ def resized_by_desktop(s):
 # fail any check that follows it); another failure in the same situation still fails. Each stays listed here,
 # and so seen in every run, until it is mended.
 KNOWN_FAULTS = {
+    ("gnome-wayland", "maximize and back"): (
+        "back from full screen, the maximise is asked for again once the window is out of full screen (Qt 6.4 is "
+        "told no maximised state in full screen there); mutter then gives the window's later unmaximise the "
+        "screen's corner instead of its place from before", "the desktop unmaximizing the operator's window after F11 and Esc"),
     ("openbox-x11", "the projector unplugged and plugged in"): (
         "on one screen under a window manager that places a new window itself, the view opens over the "
         "operator's window", "the view covers the operator's window"),

@@ -18,7 +18,9 @@ Usage: openbox_tool.py SUBCOMMAND [ARGUMENTS]
   activate TITLE     asks the window manager to give that window the keyboard, as a click on it does
   maximize TITLE / unmaximize TITLE
                      asks the window manager to maximise the window or give it back its size
-  resize TITLE WxH   asks the window manager for that client size
+  resize TITLE WxH   asks the window manager for that frame size, its top-left corner kept
+  screenshot PATH [WxH+X+Y]
+                     writes a PNG of the screen, or of that area of it
   picture WxH+X+Y    prints the RGB bytes' SHA-256 of that area of the screen
   pixel X Y          prints the colour of one pixel of the screen, R,G,B
   unplug / plug      turns the projector's output off / on again where it was
@@ -224,12 +226,17 @@ def cmd_maximize(args, on):
 
 
 def cmd_resize(args):
-    if len(args) != 2 or "x" not in args[1]:
-        raise Failure("usage: resize TITLE WxH")
-    width, height = args[1].split("x")
+    """The frame's size, its top-left corner kept, as a drag of the frame's corner gives."""
+    try:
+        width, height = (int(v) for v in args[1].split("x"))
+    except ValueError:
+        raise Failure("usage: resize TITLE WxH") from None
     for w in window_titled(args[0]):
-        run(["xdotool", "windowsize", str(w["id"]), width, height], "resize")
-    wait_state(args[0], lambda w: w["client"].split("+")[0] == args[1], f"resize {args[0]!r} to {args[1]}")
+        extents = prop(w["id"], "_NET_FRAME_EXTENTS")
+        left, right, top, bottom = (int(v) for v in extents.split(",")) if extents else (0, 0, 0, 0)
+        run(["xdotool", "windowsize", str(w["id"]), str(width - left - right), str(height - top - bottom)],
+            "resize")
+    wait_state(args[0], lambda w: w["frame"].split("+")[0] == args[1], f"resize {args[0]!r} to {args[1]}")
 
 
 def grab(area):
@@ -237,6 +244,16 @@ def grab(area):
     w, h = size.split("x")
     return run(["import", "-silent", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "rgb:-"], "picture",
                text=False)
+
+
+def cmd_screenshot(args):
+    """A PNG of the whole screen, or of an area WxH+X+Y."""
+    path = os.path.abspath(args[0])
+    crop = []
+    if len(args) > 1:
+        size, x, y = args[1].split("+")
+        crop = ["-crop", f"{size}+{x}+{y}", "+repage"]
+    run(["import", "-silent", "-window", "root", *crop, path], "screenshot")
 
 
 def cmd_picture(args):
@@ -274,6 +291,7 @@ COMMANDS = {
     "maximize": lambda args: cmd_maximize(args, True),
     "unmaximize": lambda args: cmd_maximize(args, False),
     "resize": cmd_resize,
+    "screenshot": cmd_screenshot,
     "picture": cmd_picture,
     "pixel": cmd_pixel,
     "unplug": lambda args: cmd_plug(args, False),
@@ -284,6 +302,8 @@ ARGUMENTS = {"outputs": 0, "windows": 0, "keydown": 1, "keyup": 1, "type": 1, "c
 
 
 def main(argv):
+    if argv[1:2] == ["screenshot"] and len(argv) in (3, 4):
+        ARGUMENTS["screenshot"] = len(argv) - 2
     if len(argv) < 2 or argv[1] not in COMMANDS:
         print(__doc__.split("\n\n", 2)[2].strip() if len(argv) < 2 else f"unknown subcommand {argv[1]!r}",
               file=sys.stderr)
