@@ -22,7 +22,7 @@ if [ "${1:-}" != --on-xorg ]; then
     exec "$here/../window/xorg_two_screens.sh" "$0" --on-xorg "$@"
 fi
 shift
-for tool in openbox dbus-daemon xprop xrandr xdotool import; do
+for tool in openbox dbus-daemon xprop xwininfo xrandr xdotool import; do
     command -v "$tool" >/dev/null ||
         cannot_start "$tool is not installed (Debian: openbox, dbus-daemon, x11-utils, x11-xserver-utils, xdotool, imagemagick)"
 done

@@ -74,9 +74,12 @@ def title_of(window):
 
 
 def client_geometry(window):
-    out = run(["xdotool", "getwindowgeometry", "--shell", str(window)], "geometry")
-    v = dict(line.split("=", 1) for line in out.split() if "=" in line)
-    return int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"])
+    """The client's place on the screen and its size. (xdotool adds a reparented window's offset in its frame
+    twice.)"""
+    out = run(["xwininfo", "-id", str(window)], "geometry")
+    v = {k.strip(): val.strip() for k, _, val in (line.partition(":") for line in out.splitlines()) if val}
+    return (int(v["Absolute upper-left X"]), int(v["Absolute upper-left Y"]), int(v["Width"]),
+            int(v["Height"]))
 
 
 def outputs():
