@@ -3,6 +3,7 @@
 #include "layout.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tapsola {
 
@@ -30,8 +31,17 @@ void showStartIfSlotFree(WindowModel& m)
         show(m, Control::Cmdstart);
 }
 
+SavedBoard savedBoard(const WindowModel& m, Control undoes)
+{
+    SavedBoard board{undoes, m.playerCount, m.reservedCount, m.reserved, {}};
+    for (int i = 0; i < slotCount; ++i)
+        board.names[static_cast<std::size_t>(i)] = m.controls.caption(Lblnimi(i));
+    return board;
+}
+
 void slotClick(WindowModel& m, std::int16_t i)
 {
+    m.undoable.reset();
     freezeBoard(m);
     m.clickedSlot = i;
     m.controls.setBackColor(Lblnro(m.clickedSlot), Colour::Yellow);
@@ -112,6 +122,7 @@ void onCmdmaaraClick(WindowModel& m, std::int16_t k)
 
 void onCmdcontClick(WindowModel& m)
 {
+    m.undoable.reset();
     hide(m, Control::Cmdcont);
     show(m, Control::Lblalusta);
     for (int i = 0; i < slotCount; ++i) {
@@ -133,6 +144,7 @@ void onCmdcontClick(WindowModel& m)
 
 void onLblalustaClick(WindowModel& m)
 {
+    m.undoable = savedBoard(m, Control::Lblalusta);
     switchOff(m, Control::Tmr2);
     // A placement armed by a stop or an accepted prompt less than one Tmr3 interval ago must not
     // open the name box over the Setup screen.
@@ -167,6 +179,7 @@ void onTmr1Tick(WindowModel& m)
 
 void onCmdstartClick(WindowModel& m)
 {
+    m.undoable.reset();
     hide(m, Control::Cmdstart);
     freezeBoard(m);
     switchOn(m, Control::Tmr2);
@@ -252,6 +265,7 @@ void onCmdnoClick(WindowModel& m)
 
 void onCmdyes2Click(WindowModel& m)
 {
+    m.undoable = savedBoard(m, Control::Cmdyes2);
     hide(m, Control::Lblpoista);
     hide(m, Control::Cmdyes2);
     hide(m, Control::Cmdno2);
@@ -271,6 +285,42 @@ void onCmdno2Click(WindowModel& m)
     paintSlot(m, m.clickedSlot, Colour::Red);
     openBoard(m);
     showStartIfSlotFree(m);
+}
+
+bool canUndo(const WindowModel& m) { return m.undoable.has_value(); }
+
+void undoLast(WindowModel& m)
+{
+    if (!m.undoable)
+        return;
+    const SavedBoard board = std::move(*m.undoable);
+    m.undoable.reset();
+    // At rest, whatever was on the move when the board was saved.
+    switchOff(m, Control::Tmr2);
+    switchOff(m, Control::Tmr3);
+    for (Control c : {Control::Cmdcont, Control::Cmdstop, Control::Txtnimi, Control::Cmdok, Control::Lblpoista,
+                      Control::Lblsyota, Control::Cmdyes, Control::Cmdyes2, Control::Cmdno, Control::Cmdno2})
+        hide(m, c);
+    show(m, Control::Lblalusta);
+    m.playerCount = board.playerCount;
+    for (int i = 0; i < slotCount; ++i) {
+        const bool inPlay = i < m.playerCount;
+        const auto k = static_cast<std::size_t>(i);
+        m.controls.setEnabled(Lblnro(i), inPlay);
+        m.controls.setEnabled(Lblnimi(i), inPlay);
+        m.controls.setVisible(Lblnro(i), inPlay);
+        m.controls.setVisible(Lblnimi(i), inPlay);
+        m.controls.setCaption(Lblnimi(i), board.names[k]);
+        m.reserved[k] = board.reserved[k];
+        paintSlot(m, i, board.reserved[k] != 0 ? Colour::Red : Colour::ButtonFace);
+    }
+    for (int k = 0; k < presetCount; ++k)
+        m.controls.setVisible(Cmdmaara(k), false);
+    for (Control c : {Control::Cmdless, Control::Cmdmore, Control::Lblpelaajat1, Control::Lblpelaajat2})
+        hide(m, c);
+    showCount(m);
+    m.reservedCount = board.reservedCount;
+    m.controls.setVisible({Control::Cmdstart}, m.reservedCount < m.playerCount);
 }
 
 bool acceptsClick(const WindowModel& m, ControlRef r)

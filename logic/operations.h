@@ -36,6 +36,16 @@ void onCmdnoClick(WindowModel& m);
 void onCmdyes2Click(WindowModel& m);
 void onCmdno2Click(WindowModel& m);
 
+// One step of undo, beyond the window's own design. The restart and a confirmed removal (Cmdyes2) save the
+// board as it stood; Cmdcont, Cmdstart and a slot click forget it, and a later restart or removal saves its
+// own instead. The count buttons of Setup and the ticks keep it: until Cmdcont opens a new board, the old
+// one with its old count can come back.
+bool canUndo(const WindowModel& m);
+// Brings the saved board back at rest, Ready or (every slot in play taken) Full: the count, every name and
+// flag, red on the taken slots; a spin, prompt or name box open when it was saved stays closed. Then
+// nothing is left to undo. Does nothing at all when nothing can be undone; never touches the random source.
+void undoLast(WindowModel& m);
+
 // Shared steps.
 void freezeBoard(WindowModel& m);
 void openBoard(WindowModel& m);

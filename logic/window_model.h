@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,18 @@ private:
     std::array<State, heldCount> before_;            // valid where recorded_ has the property's bit
 };
 
+// The board as it stood before the last restart or the last confirmed removal: what one step of undo brings
+// back. Names and flags only; colours, enabled and shown slots follow from them at rest.
+struct SavedBoard {
+    Control undoes = Control::Lblalusta; // the click it takes back: Lblalusta or Cmdyes2
+    std::int16_t playerCount = 0;
+    std::int16_t reservedCount = 0;
+    std::array<std::int16_t, slotCount + 1> reserved{};
+    std::array<std::string, slotCount> names;
+
+    bool operator==(const SavedBoard&) const = default;
+};
+
 // The whole run-time state of the window.
 struct WindowModel {
     Controls controls;
@@ -154,6 +167,9 @@ struct WindowModel {
     std::int16_t hasLit = 0;
     std::int16_t boxRow = 0;
     std::int16_t boxTop = 0;
+
+    // Empty when nothing can be undone.
+    std::optional<SavedBoard> undoable;
 
     RandomSource random;
 

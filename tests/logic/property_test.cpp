@@ -27,7 +27,7 @@ struct Step {
 };
 
 struct Event {
-    enum { Click, Tick, Type } what;
+    enum { Click, Tick, Type, Undo } what;
     ControlRef ref;
 };
 
@@ -54,6 +54,9 @@ std::vector<Event> deliverable(const WindowModel& m, Kind kind)
                     out.push_back({Event::Click, r});
             }
         }
+        // Ctrl+Z, offered as the window offers it: whenever something can be undone.
+        if (canUndo(m))
+            out.push_back({Event::Undo, {Control::Lblalusta}});
         break;
     case Kind::Slot:
         for (int i = 0; i < slotCount; ++i)
@@ -94,6 +97,10 @@ std::string runSteps(const std::vector<Step>& steps, std::ostringstream& log)
         case Event::Tick:
             log << "tick " << nameOf(e.ref) << '\n';
             tick(m, e.ref.control);
+            break;
+        case Event::Undo:
+            log << "undo\n";
+            undoLast(m);
             break;
         case Event::Type:
             log << "type \"" << step.text << "\"\n";

@@ -269,9 +269,11 @@ void AccessibleView::mirror(const WindowModel& m, const Changes& changes, const 
             renamed_.set(static_cast<std::size_t>(c.ref.index));
     });
     if (op.kind == Operation::Kind::Click)
-        present(m, op.source);
+        present(m, spoken::news(op.source, m));
+    else if (op.kind == Operation::Kind::Undo)
+        present(m, spoken::undoneNews(op.source.control, m));
     else if (op.isTick(Control::Tmr3))
-        present(m, std::nullopt);
+        present(m, {});
 }
 
 void AccessibleView::accessibilityActiveChanged(bool active)
@@ -286,7 +288,7 @@ void AccessibleView::accessibilityActiveChanged(bool active)
     updateTexts(m);
 }
 
-void AccessibleView::present(const WindowModel& m, std::optional<ControlRef> clicked)
+void AccessibleView::present(const WindowModel& m, const std::string& news)
 {
     if (!QAccessible::isActive()) {
         renamed_.reset();
@@ -307,9 +309,8 @@ void AccessibleView::present(const WindowModel& m, std::optional<ControlRef> cli
         }
     }
     renamed_.reset();
-    if (clicked)
-        if (const std::string news = spoken::news(*clicked, m); !news.empty())
-            tell(qtText(news));
+    if (!news.empty())
+        tell(qtText(news));
 }
 
 void AccessibleView::updateTexts(const WindowModel& m)

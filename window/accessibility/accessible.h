@@ -9,7 +9,7 @@
 
 #include <array>
 #include <bitset>
-#include <optional>
+#include <string>
 
 class QWidget;
 
@@ -29,15 +29,15 @@ public:
     AccessibleView& operator=(const AccessibleView&) = delete;
 
     // Notes each committed name that changed (cheap: one bit, whether or not anyone listens), and after a
-    // click, and after the tick that opens the name box (a spin's stop, or a number given by hand), tells
+    // click, an undo, and the tick that opens the name box (a spin's stop, or a number given by hand), tells
     // what changed and what happened. Nothing during a spin or for the random source.
     void mirror(const WindowModel& m, const Changes& changes, const Operation& op) override;
 
     void accessibilityActiveChanged(bool active) override;
 
 private:
-    // `clicked` is the click the operation ran for, none for the tick that opens the name box.
-    void present(const WindowModel& m, std::optional<ControlRef> clicked);
+    // `news` is what the operation tells at once, empty when it tells nothing.
+    void present(const WindowModel& m, const std::string& news);
     // The texts that Qt's own interfaces of the name box and the prompt buttons read from their widgets.
     void updateTexts(const WindowModel& m);
     void setDescription(QWidget* widget, const QString& text);

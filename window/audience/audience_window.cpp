@@ -84,7 +84,7 @@ void AudienceWindow::layOut(const WindowModel& m)
 
 void AudienceWindow::mirror(const WindowModel& m, const Changes& changes, const Operation& op)
 {
-    // Only a click opens the board, changes the count or clears it.
+    // Only a click or an undo opens the board, changes the count or clears it.
     if (op.kind != Operation::Kind::Tick) {
         const bool setup = phaseOf(m) == Phase::Setup;
         if (setup != (arranged_.count == 0) || (!setup && m.playerCount != arranged_.count)) {

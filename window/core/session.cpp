@@ -145,6 +145,22 @@ void Session::click(ControlRef r)
     armWakeup();
 }
 
+void Session::undo()
+{
+    if (closed_)
+        return;
+    const Moment moment = now();
+    catchUp(moment);
+    if (canUndo(model_)) {
+        const Control undone = model_.undoable->undoes;
+        undoLast(model_);
+        handOver({Operation::Kind::Undo, {undone}});
+        scheduler_.follow(model_, moment);
+    }
+    showBatch();
+    armWakeup();
+}
+
 void Session::handOver(const Operation& op)
 {
     // Most ticks of an evening (Tmr1's) change nothing: nothing to hand over. The tick that opens the name

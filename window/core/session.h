@@ -13,9 +13,10 @@
 
 namespace tapsola {
 
-// What an operation ran for: the load, a click on a control, or a tick of a timer ({Tmr1}, {Tmr2}, {Tmr3}).
+// What an operation ran for: the load, a click on a control, a tick of a timer ({Tmr1}, {Tmr2}, {Tmr3}), or
+// an undo, with the click that it took back ({Lblalusta} or {Cmdyes2}).
 struct Operation {
-    enum class Kind { Load, Click, Tick };
+    enum class Kind { Load, Click, Tick, Undo };
     Kind kind;
     ControlRef source{Control::Tmr1};
 
@@ -103,6 +104,10 @@ public:
     // A click, from the mouse, a key or an assistive technology: the ticks that fell due before it come
     // first, then its operation if the model accepts it.
     void click(ControlRef r);
+
+    // Ctrl+Z: the ticks that fell due before it come first, then one step of undo if there is one to take;
+    // otherwise nothing is handed over.
+    void undo();
 
     // The display frame that spins are drawn at: one refresh period of the operator's screen. 60 Hz until
     // a view says otherwise.

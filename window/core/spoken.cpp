@@ -14,6 +14,12 @@ std::string question(int i, Control prompt)
     return number(i) + ": " + layout::controlDesign({prompt}).caption;
 }
 
+// A number that holds a name, as told when the name is given.
+std::string committed(const WindowModel& m, int i)
+{
+    return m.controls.caption(Lblnimi(i)).empty() ? number(i) + " varattu" : slotName(m, i);
+}
+
 } // namespace
 
 SlotState slotState(const WindowModel& m, int i)
@@ -58,12 +64,19 @@ std::string news(ControlRef clicked, const WindowModel& after)
         return timerOn(after, Control::Tmr3) ? number(after.targetSlot) + " arvottu" : std::string();
     case Control::Lblnro:
     case Control::Lblnimi: return promptQuestion(after);
-    case Control::Cmdok: {
-        const int i = after.targetSlot;
-        return after.controls.caption(Lblnimi(i)).empty() ? number(i) + " varattu" : slotName(after, i);
-    }
+    case Control::Cmdok: return committed(after, after.targetSlot);
     case Control::Cmdyes2: return number(after.clickedSlot) + " vapautettu";
     case Control::Lblalusta: return "Arvonta aloitettu alusta";
+    default: return {};
+    }
+}
+
+std::string undoneNews(Control undone, const WindowModel& after)
+{
+    switch (undone) {
+    case Control::Lblalusta: return "Arvonta palautettu";
+    // No slot click since the removal: clickedSlot is still the number removed.
+    case Control::Cmdyes2: return committed(after, after.clickedSlot);
     default: return {};
     }
 }

@@ -32,4 +32,8 @@ std::string promptQuestion(const WindowModel& m);
 // prompt, the name at a commit, a number taken back, the restart. Empty when the click tells nothing.
 std::string news(ControlRef clicked, const WindowModel& after);
 
+// What is told at once after an undo of the click on `undone` has run: the board brought back after a
+// restart, or the number that got its name back after a removal, told as at its commit.
+std::string undoneNews(Control undone, const WindowModel& after);
+
 } // namespace tapsola::spoken

@@ -48,6 +48,8 @@ OperatorWindow::OperatorWindow(Session& session)
     zoomControls_.addKeys();
     // The name box keeps Ctrl+C for its own text.
     connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &OperatorWindow::copyDrawnOrder);
+    // Likewise Ctrl+Z: in the name box it takes back the typing.
+    connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, [this] { session_.undo(); });
 
     session_.setTypedTextSource(
         [this] { return static_cast<QLineEdit*>(widget({Control::Txtnimi}))->text().toStdString(); });

@@ -438,6 +438,50 @@ private slots:
         QCOMPARE(heard, news.isEmpty() ? QStringList() : QStringList{news});
     }
 
+    // Ctrl+Z tells what came back, once, and the slot that got its name back tells its name and state.
+    void toldWhatAnUndoBroughtBack_data()
+    {
+        QTest::addColumn<Situation>("situation");
+        QTest::addColumn<QString>("news");
+        QTest::newRow("restart undone") << Situation::Restarted << "Arvonta palautettu";
+        QTest::newRow("removal undone") << Situation::AskRemove << "4, Ville";
+    }
+    void toldWhatAnUndoBroughtBack()
+    {
+        QFETCH(Situation, situation);
+        QFETCH(QString, news);
+        REQUIRE_LISTENER();
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        int lit = -1;
+        reach(*operatorWindow, situation, lit);
+        if (situation == Situation::AskRemove)
+            clickControl(*operatorWindow, {Control::Cmdyes2});
+        told.clear();
+        pressKey(*operatorWindow, Qt::Key_Z, Qt::ControlModifier);
+        QStringList heard;
+        int renamed = 0;
+        QStringList described;
+        QObject* slot = operatorWindow->widget(Lblnro(3));
+        for (const Told& t : told) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            if (isAnnouncement(t.type))
+                heard << t.text;
+#else
+            if (t.type == QAccessible::DescriptionChanged && t.object == QApplication::focusWidget()
+                && !t.text.isEmpty())
+                heard << t.text;
+#endif
+            if (t.object == slot && t.type == QAccessible::NameChanged)
+                ++renamed;
+            if (t.object == slot && t.type == QAccessible::DescriptionChanged)
+                described << t.text;
+        }
+        QCOMPARE(heard, QStringList{news});
+        QCOMPARE(renamed, 1);
+        QCOMPARE(described, QStringList{"varattu"});
+        QCOMPARE(accessible(slot)->text(QAccessible::Name), QStringLiteral("4, Ville"));
+    }
+
     // A slot's own changes reach a reader that looks at it: its name at a commit, its state in words.
     void aSlotTellsItsChanges()
     {

@@ -510,6 +510,63 @@ private slots:
         QVERIFY(!titleOf(*shownAudienceWindow())->isHidden());
     }
 
+    // Ctrl+Z brings the board back to the room as it stood: after a restart (the count changed in Setup
+    // meanwhile), laid out again for the old count with every name; after a removal, the name in its cell.
+    void followsAnUndo()
+    {
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        // Where the keyboard is: Weston gives it to the view when it maps it, and the view passes keys on.
+        auto pressUndo = [&] {
+            QWindow* focused = QGuiApplication::focusWindow();
+            QTest::keyClick(focused != nullptr ? focused : operatorWindow->windowHandle(), Qt::Key_Z,
+                            Qt::ControlModifier);
+        };
+        operatorWindow.audience().open();
+        QVERIFY(QTest::qWaitForWindowExposed(shownAudienceWindow()));
+        chooseCount(*operatorWindow, 30);
+        openBoard(*operatorWindow);
+        giveByHand(*operatorWindow, 2, QStringLiteral("Ville"));
+        giveByHand(*operatorWindow, 27, QStringLiteral("Åsa"));
+        const WindowModel board = operatorWindow->model();
+        CHECK_AUDIENCE(operatorWindow);
+
+        clickControl(*operatorWindow, {Control::Lblalusta});
+        clickControl(*operatorWindow, Cmdmaara(3));
+        QVERIFY(!titleOf(*shownAudienceWindow())->isHidden());
+        pressUndo();
+        QCOMPARE(phaseOf(operatorWindow->model()), Phase::Ready);
+        QVERIFY(operatorWindow->model().controls == board.controls);
+        QVERIFY(titleOf(*shownAudienceWindow())->isHidden());
+        CHECK_AUDIENCE(operatorWindow); // 30 cells, "Ville" and "Åsa" in theirs
+
+        clickControl(*operatorWindow, Lblnro(27));
+        clickControl(*operatorWindow, {Control::Cmdyes2});
+        CHECK_AUDIENCE(operatorWindow);
+        pressUndo();
+        QCOMPARE(operatorWindow->model().controls.caption(Lblnimi(27)), std::string("Åsa"));
+        CHECK_AUDIENCE(operatorWindow);
+    }
+
+    // Ctrl+Z pressed in the view, which a compositor may have given the keyboard, acts in the operator's window.
+    void ctrlZInItActsAsInTheOperatorsWindow()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("wayland"))
+            QSKIP("Weston 10 moves the keyboard between windows only by its own choice");
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        giveByHand(*operatorWindow, 5, QStringLiteral("Ville"));
+        const WindowModel board = operatorWindow->model();
+        clickControl(*operatorWindow, {Control::Lblalusta});
+        operatorWindow.audience().open();
+        AudienceWindow* audience = shownAudienceWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(audience));
+        QVERIFY(focusOn(audience));
+        QTest::keyClick(audience->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(phaseOf(operatorWindow->model()), Phase::Ready);
+        QVERIFY(operatorWindow->model().controls == board.controls);
+        CHECK_AUDIENCE(operatorWindow);
+    }
+
     // Names too long for their cells, typed and pasted (5000 characters, which only in part is laid out): each
     // cut at its cell's edge, the line beside it and the next column's number untouched, and the whole name
     // still the model's.

@@ -44,6 +44,7 @@ public:
         });
         ++operations[op.kind == Operation::Kind::Click ? "click " + std::string(controlName(op.source.control))
                      : op.kind == Operation::Kind::Tick ? "tick " + std::string(controlName(op.source.control))
+                     : op.kind == Operation::Kind::Undo ? "undo " + std::string(controlName(op.source.control))
                                                        : std::string("load")];
     }
     void showBatch() override { ++batches; }
@@ -105,6 +106,55 @@ struct SessionFixture : ::testing::Test {
     std::optional<test::TimerWatch> timers;
     std::string typed;
 };
+
+TEST_F(SessionFixture, AnUndoIsDeliveredLikeAnyOperationAndHandedToEveryView)
+{
+    session->click({Control::Cmdcont});
+    session->click(Lblnro(4));
+    session->click({Control::Cmdyes});
+    time->advance(20ms);
+    type("Anna");
+    session->click({Control::Cmdok});
+    const WindowModel board = session->model();
+    session->click({Control::Lblalusta});
+    session->click({Control::Cmdmore});
+    ASSERT_EQ(phaseOf(session->model()), Phase::Setup);
+
+    // Tmr1 goes on ticking in Setup; the ticks due before the undo come first and keep it.
+    time->advance(7ms);
+    const long batches = first.batches;
+    session->undo();
+    EXPECT_EQ(first.operations["undo Lblalusta"], 1);
+    EXPECT_EQ(second.operations["undo Lblalusta"], 1);
+    EXPECT_EQ(first.batches, batches + 1);
+    const WindowModel& m = session->model();
+    EXPECT_EQ(phaseOf(m), Phase::Ready);
+    EXPECT_EQ(m.playerCount, board.playerCount);
+    EXPECT_EQ(m.controls.caption(Lblnimi(4)), "Anna");
+    EXPECT_EQ(m.controls, board.controls);
+    expectShownByBoth();
+    EXPECT_EQ(timerMismatches(), "");
+
+    // A removal taken back is told as such.
+    session->click(Lblnro(4));
+    session->click({Control::Cmdyes2});
+    session->undo();
+    EXPECT_EQ(first.operations["undo Cmdyes2"], 1);
+    EXPECT_EQ(session->model().controls.caption(Lblnimi(4)), "Anna");
+    expectShownByBoth();
+}
+
+TEST_F(SessionFixture, AnUndoWithNothingToUndoHandsNothingOver)
+{
+    session->click({Control::Cmdcont});
+    const std::map<std::string, long> before = first.operations;
+    const long changes = first.changes_;
+    session->undo();
+    session->undo();
+    EXPECT_EQ(first.operations, before);
+    EXPECT_EQ(first.changes_, changes);
+    EXPECT_EQ(phaseOf(session->model()), Phase::Ready);
+}
 
 TEST_F(SessionFixture, AWholeDrawRunsThroughTheSessionAndEveryViewShowsIt)
 {

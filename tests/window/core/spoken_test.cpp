@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -57,6 +58,41 @@ INSTANTIATE_TEST_SUITE_P(
         Moment{"restart", [](WindowModel& m) { onLblalustaClick(m); }, {Control::Lblalusta},
                "Arvonta aloitettu alusta"},
         Moment{"start", [](WindowModel& m) { onCmdstartClick(m); }, {Control::Cmdstart}, ""}));
+
+struct Undone {
+    const char* name;
+    std::function<void(WindowModel&)> steps; // before the undo
+    Control undone;
+    std::string news;
+};
+
+void PrintTo(const Undone& u, std::ostream* out) { *out << u.name; }
+
+class UndoneNews : public testing::TestWithParam<Undone> {};
+
+TEST_P(UndoneNews, TellsWhatCameBack)
+{
+    WindowModel m = test::openBoardModel(25);
+    test::giveByHand(m, 3, "Ville");
+    test::giveByHand(m, 7, "");
+    GetParam().steps(m);
+    undoLast(m);
+    EXPECT_EQ(spoken::undoneNews(GetParam().undone, m), GetParam().news);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Undos, UndoneNews,
+    testing::Values(
+        Undone{"restart", [](WindowModel& m) { onLblalustaClick(m); }, Control::Lblalusta, "Arvonta palautettu"},
+        Undone{"removal", [](WindowModel& m) { onLblnroClick(m, 3), onCmdyes2Click(m); }, Control::Cmdyes2,
+               "4, Ville"},
+        Undone{"removal of an empty name", [](WindowModel& m) { onLblnimiClick(m, 7), onCmdyes2Click(m); },
+               Control::Cmdyes2, "8 varattu"}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 TEST(SpokenSlots, StateAndNameFollowTheDraw)
 {

@@ -32,6 +32,8 @@ namespace {
 
 QLabel* label(OperatorWindow& operatorWindow, ControlRef r) { return static_cast<QLabel*>(operatorWindow.widget(r)); }
 
+QColor shownBackColour(const QWidget* w) { return w->palette().color(QPalette::Active, w->backgroundRole()); }
+
 // From Setup: the board opened, slot `slot` given by hand, the name box open with the focus and its prompt
 // selected, ready to be typed over.
 QLineEdit* nameBoxByHand(OperatorWindow& operatorWindow, int slot)
@@ -181,6 +183,8 @@ void reach(OperatorWindow& operatorWindow, Reach phase)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Reach)
 
 class OperatorWindowTest : public QObject {
     Q_OBJECT
@@ -984,6 +988,122 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("Syötä nimi ja klikkaa ok"));
         QCOMPARE(box->pos(), QPoint(320, 128));
         QCOMPARE(operatorWindow->widget({Control::Cmdok})->pos(), QPoint(qRound(8060 / 15.0), 128));
+        CHECK_MIRROR(*operatorWindow);
+    }
+
+    // Ctrl+Z after a restart from any board phase: every name and red number back, read from the widgets.
+    void ctrlZBringsTheBoardBackAfterARestart_data()
+    {
+        QTest::addColumn<Reach>("phase");
+        QTest::addColumn<bool>("countChanged");
+        QTest::newRow("ready") << Reach::Ready << false;
+        QTest::newRow("spinning") << Reach::Spinning << false;
+        QTest::newRow("name box open") << Reach::Placing << false;
+        QTest::newRow("new-name prompt") << Reach::AskNew << false;
+        QTest::newRow("removal prompt") << Reach::AskRemove << false;
+        QTest::newRow("count changed in Setup") << Reach::Ready << true;
+    }
+
+    void ctrlZBringsTheBoardBackAfterARestart()
+    {
+        QFETCH(Reach, phase);
+        QFETCH(bool, countChanged);
+        auto operatorWindow = openWindow(Time::Manual);
+        reach(*operatorWindow, Reach::Ready); // slot 3 holds "Ville"
+        giveByHand(*operatorWindow, 24, QStringLiteral("Åsa & Öljy"));
+        // reach() opens its own board: start from Setup again, with the two names given.
+        clickControl(*operatorWindow, {Control::Lblalusta});
+        pressKey(*operatorWindow, Qt::Key_Z, Qt::ControlModifier);
+        if (phase == Reach::Spinning || phase == Reach::Placing) {
+            clickControl(*operatorWindow, {Control::Cmdstart});
+            advanceToTick(*operatorWindow, Control::Tmr2);
+        }
+        if (phase == Reach::Placing) {
+            clickControl(*operatorWindow, {Control::Cmdstop});
+            advanceToTick(*operatorWindow, Control::Tmr3);
+            typeName(*operatorWindow, QStringLiteral("Kesken"));
+        }
+        if (phase == Reach::AskNew)
+            clickControl(*operatorWindow, Lblnimi(10));
+        if (phase == Reach::AskRemove)
+            clickControl(*operatorWindow, Lblnimi(3));
+
+        clickControl(*operatorWindow, {Control::Lblalusta});
+        QCOMPARE(phaseOf(operatorWindow->model()), Phase::Setup);
+        QCOMPARE(label(*operatorWindow, Lblnimi(3))->text(), QString());
+        if (countChanged)
+            clickControl(*operatorWindow, {Control::Cmdmore});
+        pressKey(*operatorWindow, Qt::Key_Z, Qt::ControlModifier);
+
+        QCOMPARE(phaseOf(operatorWindow->model()), Phase::Ready);
+        const QColor red = expectedBackColour(Colour::Red);
+        const QColor free = expectedBackColour(Colour::ButtonFace);
+        for (int i = 0; i < slotCount; ++i) {
+            const QString name = i == 3 ? QStringLiteral("Ville") : i == 24 ? QStringLiteral("Åsa & Öljy") : QString();
+            QCOMPARE(label(*operatorWindow, Lblnimi(i))->text(), name);
+            QCOMPARE(label(*operatorWindow, Lblnro(i))->isVisible(), i < 25);
+            if (i >= 25)
+                continue;
+            QVERIFY(label(*operatorWindow, Lblnro(i))->isEnabled());
+            const QColor colour = name.isEmpty() ? free : red;
+            for (ControlRef r : {Lblnro(i), Lblnimi(i)})
+                QCOMPARE(shownBackColour(label(*operatorWindow, r)), colour);
+        }
+        QVERIFY(operatorWindow->widget({Control::Cmdstart})->isVisible());
+        QVERIFY(operatorWindow->widget({Control::Lblalusta})->isVisible());
+        QVERIFY(!operatorWindow->widget({Control::Txtnimi})->isVisible());
+        QVERIFY(!operatorWindow->widget({Control::Cmdcont})->isVisible());
+        QCOMPARE(label(*operatorWindow, {Control::Lblpelaajat2})->text(), QStringLiteral(" 25"));
+        CHECK_TIMER(*operatorWindow, Control::Tmr2, false);
+        CHECK_TIMER(*operatorWindow, Control::Tmr3, false);
+        CHECK_MIRROR(*operatorWindow);
+
+        // One step: a second Ctrl+Z does nothing at all.
+        const WindowModel once = operatorWindow->model();
+        pressKey(*operatorWindow, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(operatorWindow->model() == once);
+    }
+
+    void ctrlZGivesARemovedNumberItsNameBack()
+    {
+        auto operatorWindow = openWindow(Time::Manual);
+        reach(*operatorWindow, Reach::Ready); // slot 3 holds "Ville"
+        const WindowModel before = operatorWindow->model();
+        clickControl(*operatorWindow, Lblnro(3));
+        clickControl(*operatorWindow, {Control::Cmdyes2});
+        QCOMPARE(label(*operatorWindow, Lblnimi(3))->text(), QString());
+        pressKey(*operatorWindow, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(label(*operatorWindow, Lblnimi(3))->text(), QStringLiteral("Ville"));
+        QCOMPARE(shownBackColour(label(*operatorWindow, Lblnro(3))), expectedBackColour(Colour::Red));
+        QCOMPARE(operatorWindow->model().reservedCount, before.reservedCount);
+        CHECK_MIRROR(*operatorWindow);
+
+        // After another removal and a spin, nothing is left to undo.
+        clickControl(*operatorWindow, Lblnro(3));
+        clickControl(*operatorWindow, {Control::Cmdyes2});
+        clickControl(*operatorWindow, {Control::Cmdstart});
+        const WindowModel spinning = operatorWindow->model();
+        pressKey(*operatorWindow, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(operatorWindow->model() == spinning);
+        QCOMPARE(label(*operatorWindow, Lblnimi(3))->text(), QString());
+    }
+
+    // The name box keeps Ctrl+Z for its own typing, as it keeps Ctrl+C.
+    void ctrlZInTheNameBoxUndoesOnlyItsTyping()
+    {
+        auto operatorWindow = openWindow(Time::Manual);
+        QLineEdit* box = nameBoxByHand(*operatorWindow, 2);
+        QTest::keyClicks(box, QStringLiteral("Anna"));
+        QCOMPARE(box->text(), QStringLiteral("Anna"));
+        const WindowModel typed = operatorWindow->model();
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY2(box->text() != QStringLiteral("Anna"), qPrintable(box->text()));
+        QCOMPARE(operatorWindow->model().controls.txtnimiText(), box->text().toStdString());
+        // Nothing but the box's text changed: still placing, the same board.
+        WindowModel expected = typed;
+        expected.controls.setTypedText(box->text().toStdString());
+        QVERIFY(operatorWindow->model() == expected);
+        QCOMPARE(QApplication::focusWidget(), box);
         CHECK_MIRROR(*operatorWindow);
     }
 
