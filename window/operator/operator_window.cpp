@@ -43,11 +43,14 @@ OperatorWindow::OperatorWindow(Session& session)
     restateGeometryWhenExposed(*this);
 
     buildWidgets();
+    keysCard_ = new KeysCard(*this);
+    keysCard_->build();
     place();
     setTabOrder();
     zoomControls_.addKeys();
     // The name box keeps Ctrl+C for its own text.
     connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &OperatorWindow::copyDrawnOrder);
+    connect(oncePerPress(QKeySequence(Qt::Key_F1), *this), &QShortcut::activated, keysCard_, &KeysCard::open);
 
     session_.setTypedTextSource(
         [this] { return static_cast<QLineEdit*>(widget({Control::Txtnimi}))->text().toStdString(); });
@@ -158,6 +161,7 @@ void OperatorWindow::place()
     setFont(p.font(layout::windowDesign().font));
     const WindowModel& m = session_.model();
     board_->place(p, m);
+    keysCard_->place(p);
     for (const ControlDesign& d : layout::controlDesigns()) {
         if (OperatorBoard::holds(d.ref))
             continue;
