@@ -1,6 +1,5 @@
 #include "keys_card.h"
 
-#include "application.h"
 #include "keys.h"
 #include "qt_design.h"
 #include "window_model.h"
@@ -108,15 +107,14 @@ void KeysCard::build()
 
 void KeysCard::place(const Placement& p)
 {
-    placement_ = p;
     for (const Text& t : texts_) {
         const QFont font = p.font(t.font);
         t.label->setFont(font);
         // A label's own size hint, from the text's bounding box, falls a few pixels short of the letters'
         // advance at some fractional sizes; the whole text always has room.
         const QFontMetrics metrics(font);
-        const QString text = t.label->text();
-        t.label->setMinimumSize(std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).width()) + 1,
+        const QString shown = t.label->text();
+        t.label->setMinimumSize(std::max(metrics.horizontalAdvance(shown), metrics.boundingRect(shown).width()) + 1,
                                 metrics.height());
     }
     setLineWidth(p.lineWidth());
@@ -140,7 +138,6 @@ void KeysCard::place(const Placement& p)
 void KeysCard::open()
 {
     spentClick_ = Click::None;
-    place(placement_);
     raise();
     show();
     watchWindow(true);
@@ -168,6 +165,17 @@ void KeysCard::watchWindow(bool on)
 
 bool KeysCard::eventFilter(QObject* watched, QEvent* event)
 {
+    // Every event of the program passes here while the card is watching; the spin's repaints among them.
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu: break;
+    default: return false;
+    }
     const bool inWindow = watched == window_.windowHandle() ||
                           (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == &window_);
     if (!inWindow)

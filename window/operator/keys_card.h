@@ -46,7 +46,6 @@ private:
         layout::FontDesign font;
     };
     std::vector<Text> texts_;
-    Placement placement_;
     // A click that closed the card goes nowhere else: neither its release nor its context menu, nor the
     // second click of a double click.
     enum class Click { None, Pressed, Released };

@@ -362,6 +362,11 @@ private slots:
     {
         auto operatorWindow = openWindow(Time::Manual);
         openBoard(*operatorWindow);
+        giveByHand(*operatorWindow, 4, QStringLiteral("Anna"));
+        // Shown before the view opens: a compositor may give the view the keyboard (GNOME on Wayland).
+        pressKey(*operatorWindow, Qt::Key_F1);
+        KeysCard* card = cardOf(*operatorWindow);
+        QVERIFY(card->isVisible());
         operatorWindow.audience().open();
         AudienceWindow* audience = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -370,15 +375,13 @@ private slots:
         QVERIFY(audience != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(audience));
         settle();
-        const QImage without = audience->grab().toImage();
-        operatorWindow->activateWindow();
-        QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == operatorWindow->windowHandle(); }));
-        pressKey(*operatorWindow, Qt::Key_F1);
-        QVERIFY(cardShown(*operatorWindow));
-        settle();
-        QCOMPARE(cardOf(*operatorWindow)->window(), operatorWindow.get());
+        QVERIFY(card->isVisible());
+        QCOMPARE(card->window(), operatorWindow.get());
         QVERIFY(audience->findChildren<KeysCard*>().isEmpty());
-        QCOMPARE(audience->grab().toImage(), without);
+        const QImage with = audience->grab().toImage();
+        card->dismiss();
+        settle();
+        QCOMPARE(audience->grab().toImage(), with);
     }
 
     void itFitsAtEveryZoom_data()
