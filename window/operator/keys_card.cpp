@@ -111,11 +111,15 @@ void KeysCard::place(const Placement& p)
         const QFont font = p.font(t.font);
         t.label->setFont(font);
         // A label's own size hint, from the text's bounding box, falls a few pixels short of the letters'
-        // advance at some fractional sizes; the whole text always has room.
+        // advance at some fractional sizes, and a descender or the first letter's edge reaches the label's own
+        // edge, where the paint is cut: the whole text always has room, and a line's width around it.
         const QFontMetrics metrics(font);
         const QString shown = t.label->text();
-        t.label->setMinimumSize(std::max(metrics.horizontalAdvance(shown), metrics.boundingRect(shown).width()) + 1,
-                                metrics.height());
+        const int room = p.lineWidth();
+        t.label->setMargin(room);
+        t.label->setMinimumSize(
+            std::max(metrics.horizontalAdvance(shown), metrics.boundingRect(shown).width()) + 1 + 2 * room,
+            metrics.height() + 2 * room);
     }
     setLineWidth(p.lineWidth());
     const int m = p.pixels(margin) + p.lineWidth();

@@ -441,6 +441,47 @@ private slots:
         QCOMPARE(card->lineWidth(), p.lineWidth());
     }
 
+    void itIsPaintedInTheWindowsLook_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("100 %") << 1.0;
+        QTest::newRow("200 %") << 2.0;
+    }
+
+    // In the pixels that the window shows: the grey, a border, and each text whole in its own colour.
+    void itIsPaintedInTheWindowsLook()
+    {
+        QFETCH(double, zoom);
+        auto operatorWindow = openWindow(Time::Manual);
+        operatorWindow->zoomControls().setZoom(zoom);
+        pressKey(*operatorWindow, Qt::Key_F1);
+        KeysCard* card = cardOf(*operatorWindow);
+        QVERIFY(card->isVisible());
+        const QImage picture = shownPicture(*card);
+        const qreal ratio = picture.devicePixelRatio();
+        const QColor grey(128, 128, 128);
+        auto device = [ratio](const QRect& r) { return QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect(); };
+        const QRect inside = device(card->contentsRect());
+        QCOMPARE(picture.pixelColor(inside.topLeft() + QPoint(2, 2)), grey);
+        QVERIFY(picture.pixelColor(0, picture.height() / 2) != grey);
+        for (QLabel* label : card->findChildren<QLabel*>()) {
+            const QRect area = device(label->geometry());
+            const QRect ink = inkIn(picture, area, grey);
+            // The letters' own outlines, drawn with nothing to cut them.
+            const int letters = outlineInk(label->text(), label->font(), QPointF(0, 100), QRectF(-100, 0, 10000, 1000), ratio).width();
+            const QString what = QStringLiteral("\"%1\": ink %2 px wide in %3, its letters %4 px")
+                                     .arg(label->text()).arg(ink.width()).arg(area.width()).arg(letters);
+            QVERIFY2(!ink.isEmpty(), qPrintable(what));
+            // Whole: as wide as its letters (to within hinting and anti-aliasing), short of the label's edges.
+            QVERIFY2(std::abs(ink.width() - letters) <= 2 + letters / 50, qPrintable(what));
+            QVERIFY2(ink.left() > area.left() && ink.top() > area.top() && ink.right() < area.right() &&
+                         ink.bottom() < area.bottom(),
+                     qPrintable(what + QStringLiteral(" at the label's edge, where its paint is cut")));
+            QVERIFY2(inkReaches(picture, ink, label->palette().color(QPalette::Active, QPalette::WindowText)),
+                     qPrintable(what + " not in its colour"));
+        }
+    }
+
     // A screen reader finds the card first in the window while it is shown, with its name, every line in its
     // description and its texts as its children; it stands for no control and is no unpresented part.
     void aScreenReaderReadsIt()
