@@ -16,9 +16,9 @@ namespace {
 
 QString qtText(const std::string& text) { return QString::fromStdString(text); }
 
-// The order a screen reader walks: F1's card of the keys while it is shown, the top row, the board by number with the
-// name box after the number it is open over, the bottom row. Hidden controls are left out; the grid lines,
-// the name labels (each slot is its number's object) and the board's own panel are never in it.
+// The order a screen reader walks: F1's card of the keys while it is shown, the top row, the board by number
+// with the name box after the number it is open over, the bottom row. Hidden controls are left out; the grid
+// lines, the name labels (each slot is its number's object) and the board's own panel are never in it.
 std::vector<QWidget*> presented(ControlSurface& surface)
 {
     std::vector<QWidget*> shown;

@@ -17,9 +17,9 @@
 namespace tapsola {
 
 // The operator's window, Frmtapsola: one widget per layout record, built hidden in the design state, with
-// the tab order, the access keys, the view's keys, Ctrl+C and F1's card of the keys; a view of the session that forwards each click
-// to it and mirrors each operation's changes; presented to assistive technology. Closing it ends the
-// program.
+// the tab order, the access keys, the view's keys, Ctrl+C and F1's card of the keys; a view of the session
+// that forwards each click to it and mirrors each operation's changes; presented to assistive technology.
+// Closing it ends the program.
 class OperatorWindow : public QWidget, public View, public ControlSurface {
     Q_OBJECT
 

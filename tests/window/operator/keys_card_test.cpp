@@ -117,7 +117,9 @@ QString misfits(const KeysCard& card)
         const QString what = QStringLiteral("\"%1\" at %2,%3 %4x%5: ")
                                  .arg(label->text()).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
         if (metrics.horizontalAdvance(label->text()) > room.width() || metrics.height() > room.height())
-            wrong += what + QStringLiteral("needs %1x%2\n").arg(metrics.horizontalAdvance(label->text())).arg(metrics.height());
+            wrong += what + QStringLiteral("needs %1x%2\n")
+                                .arg(metrics.horizontalAdvance(label->text()))
+                                .arg(metrics.height());
         if (!inside.contains(at))
             wrong += what + QStringLiteral("outside the card's border\n");
         for (const QRect& other : taken)
@@ -425,9 +427,10 @@ private slots:
         QVERIFY(card->isVisible());
         const Placement& p = view.placement();
         const QRect design(p.origin, p.clientSize());
-        QVERIFY2(design.contains(card->geometry()), qPrintable(QStringLiteral("card %1,%2 %3x%4 in %5x%6")
-                                                                   .arg(card->x()).arg(card->y()).arg(card->width())
-                                                                   .arg(card->height()).arg(design.width()).arg(design.height())));
+        const QString where = QStringLiteral("card %1,%2 %3x%4 in %5x%6")
+                                  .arg(card->x()).arg(card->y()).arg(card->width()).arg(card->height())
+                                  .arg(design.width()).arg(design.height());
+        QVERIFY2(design.contains(card->geometry()), qPrintable(where));
         QVERIFY(operatorWindow->rect().contains(card->geometry()));
         // Centred over the design.
         QVERIFY(std::abs(card->geometry().center().x() - design.center().x()) <= 1);
@@ -460,7 +463,9 @@ private slots:
         const QImage picture = shownPicture(*card);
         const qreal ratio = picture.devicePixelRatio();
         const QColor grey(128, 128, 128);
-        auto device = [ratio](const QRect& r) { return QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect(); };
+        auto device = [ratio](const QRect& r) {
+            return QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect();
+        };
         const QRect inside = device(card->contentsRect());
         QCOMPARE(picture.pixelColor(inside.topLeft() + QPoint(2, 2)), grey);
         QVERIFY(picture.pixelColor(0, picture.height() / 2) != grey);
@@ -468,7 +473,8 @@ private slots:
             const QRect area = device(label->geometry());
             const QRect ink = inkIn(picture, area, grey);
             // The letters' own outlines, drawn with nothing to cut them.
-            const int letters = outlineInk(label->text(), label->font(), QPointF(0, 100), QRectF(-100, 0, 10000, 1000), ratio).width();
+            const int letters =
+                outlineInk(label->text(), label->font(), QPointF(0, 100), QRectF(-100, 0, 10000, 1000), ratio).width();
             const QString what = QStringLiteral("\"%1\": ink %2 px wide in %3, its letters %4 px")
                                      .arg(label->text()).arg(ink.width()).arg(area.width()).arg(letters);
             QVERIFY2(!ink.isEmpty(), qPrintable(what));
