@@ -1,10 +1,12 @@
 #include "options.h"
 
+#include "keys.h"
 #include "zoom.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +18,27 @@ namespace {
 {
     std::fprintf(stderr, "tapsola: %s (see tapsola --help)\n", qPrintable(what));
     std::exit(2);
+}
+
+QString text(std::string_view t) { return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())); }
+
+// The window's keys from the table that F1's card shows, in English: a line per key under each group's title.
+QString keysHelp()
+{
+    auto names = [](const keys::Key& k) {
+        return k.names[1].empty() ? text(k.names[0]) : text(k.names[0]) + QStringLiteral(", ") + text(k.names[1]);
+    };
+    qsizetype width = 0;
+    for (const keys::Group& g : keys::groups())
+        for (const keys::Key& k : g.keys)
+            width = std::max(width, names(k).size());
+    QString help = QStringLiteral("Keys in the window (F1 shows them there, in Finnish):\n");
+    for (const keys::Group& g : keys::groups()) {
+        help += QStringLiteral("  ") + text(g.english) + QStringLiteral(":\n");
+        for (const keys::Key& k : g.keys)
+            help += QStringLiteral("    ") + names(k).leftJustified(width + 2) + text(k.english) + u'\n';
+    }
+    return help;
 }
 
 } // namespace
@@ -53,7 +76,8 @@ Options readOptions(int argc, char* argv[])
         // Without an application object yet, Qt names the program by a placeholder.
         QString text = parser.helpText();
         text.replace(QStringLiteral("<executable_name>"), QStringLiteral("tapsola"));
-        std::printf("%s\nQt's own options (-platform, -style, ...) work as well.\n", qPrintable(text));
+        std::printf("%s\n%s\nQt's own options (-platform, -style, ...) work as well.\n", qPrintable(text),
+                    qPrintable(keysHelp()));
         std::exit(0);
     }
     Options options;

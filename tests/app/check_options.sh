@@ -2,9 +2,11 @@
 # The program's own command-line options, as a table: --help lists them and ends with status 0; a bad
 # --zoom ends at once with one line on stderr and status 2, before any window could open; a good one
 # starts the program (which is then closed). Qt's own options pass through untouched.
-# Usage: check_options.sh PROGRAM
+# --help's keys are the keys that the README's keyboard section names.
+# Usage: check_options.sh PROGRAM README
 set -euo pipefail
 program=$1
+readme=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 700 "$work"
@@ -21,6 +23,19 @@ if [ $rc -ne 0 ] || [ -s "$work/err" ] || ! grep -q -- '--zoom <PERCENT>' "$work
     cat "$work/out" "$work/err"
 else
     echo "ok: --help"
+fi
+
+# --help lists the window's keys, F1's among them: exactly those that the README's keyboard section names in
+# bold ("Alt" alone stands before the access keys there).
+helpKeys=$(sed -n '/^Keys in the window/,/^$/p' "$work/out" | grep '^    ' | sed -E 's/^    (.*[^ ])  +.*$/\1/' |
+    tr ',' '\n' | sed 's/^ *//' | sort)
+readmeKeys=$(sed -n '/^## Using it from the keyboard$/,/^## /p' "$readme" | grep -o '\*\*[^*]*\*\*' | tr -d '*' |
+    grep -vx 'Alt' | sort -u)
+if [ -z "$helpKeys" ] || [ "$helpKeys" != "$readmeKeys" ] || ! grep -qx 'F1' <<<"$helpKeys"; then
+    fail "--help's keys differ from the README's:"
+    diff <(echo "$helpKeys") <(echo "$readmeKeys") || true
+else
+    echo "ok: --help lists the README's $(wc -l <<<"$helpKeys") keys"
 fi
 
 # arguments | what the one line on stderr must name. No display either: the options are read first.

@@ -30,6 +30,7 @@ OPERATOR = "Tapsola"
 AUDIENCE = "Tapsola – yleisönäkymä"
 START, STOP, OK = "Aloita arvonta", "Pysäytä arvonta", "Ok"
 NAME_BOX_TEXT = "Syötä nimi ja klikkaa ok"
+KEYS_CARD = "Näppäimet"
 SKIP = 77
 # How long a desktop may take to act on a key or to settle a window's state; how long the program may take
 # to end once its window is asked to close.
@@ -455,6 +456,36 @@ def shift_f5_twice(s):
     s.report.ok("after Shift+F5 during a draw, Alt+P stops it")
     if view_has_it:
         s.operator_has_keyboard("Shift+F5 during a draw and the first key")
+
+
+def keys_card_shown(program):
+    """Whether F1's card of the keys is in the operator's window, with its lines."""
+    names = {name for _, name, _ in program.shown()}
+    return {KEYS_CARD, "F1", "Tämä ohje"} <= names
+
+
+def keys_card_during_a_draw(s):
+    s.operator_has_keyboard("the start")
+    s.key("alt+j")
+    expect_buttons(s.program, {START}, "Alt+J")
+    s.key("alt+a")
+    expect_buttons(s.program, {STOP}, "Alt+A")
+    s.key("F1")
+    wait_until("after F1 during a draw, the card of the keys shows",
+               lambda: None if keys_card_shown(s.program) else "no card of the keys")
+    s.report.ok("F1 during a draw shows the card of the keys")
+    # The key that closes the card does nothing else; the spin goes on under it and stops at the next Alt+P.
+    s.key("alt+p")
+    wait_until("after F1 and Alt+P, the card is gone",
+               lambda: None if not keys_card_shown(s.program) else "the card is still shown")
+    time.sleep(0.5)
+    if STOP not in buttons(s.program) or name_box_text(s.program) is not None:
+        raise Failed("the Alt+P that closed the card stopped the draw")
+    s.key("alt+p")
+    wait_until("after the card and Alt+P again, the name box opens",
+               lambda: None if name_box_text(s.program) == NAME_BOX_TEXT else "no name box with its prompt")
+    s.report.ok("the key that closes the card does nothing else; the draw went on under it and stops by keys")
+    s.operator_has_keyboard("F1 and its card")
 
 
 def audience_at_start(s):
@@ -954,6 +985,7 @@ SITUATIONS = [
     ("Shift+F5 twice, once during a draw", [], shift_f5_twice),
     ("--audience at start", ["--audience"], audience_at_start),
     ("F11 and Esc", [], full_screen_and_back),
+    ("F1's card during a draw", [], keys_card_during_a_draw),
     ("the projector unplugged and plugged in", [], projector_unplugged),
     ("Alt+F4 held on the audience view", [], alt_f4_on_view),
     ("a modifier alone in the audience view", [], modifier_on_view),

@@ -1,5 +1,7 @@
 #include "accessible.h"
 
+#include "keys.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QLabel>
@@ -14,12 +16,14 @@ namespace {
 
 QString qtText(const std::string& text) { return QString::fromStdString(text); }
 
-// The order a screen reader walks: the top row, the board by number with the name box after the number it
-// is open over, the bottom row. Hidden controls are left out; the grid lines, the name labels (each slot is
-// its number's object) and the board's own panel are never in it.
+// The order a screen reader walks: F1's card of the keys while it is shown, the top row, the board by number
+// with the name box after the number it is open over, the bottom row. Hidden controls are left out; the grid
+// lines, the name labels (each slot is its number's object) and the board's own panel are never in it.
 std::vector<QWidget*> presented(ControlSurface& surface)
 {
     std::vector<QWidget*> shown;
+    if (QWidget* card = surface.keysCard(); card != nullptr && !card->isHidden())
+        shown.push_back(card);
     auto add = [&](ControlRef r) {
         QWidget* w = surface.widget(r);
         if (w != nullptr && !w->isHidden())
@@ -155,6 +159,23 @@ private:
     ControlSurface& surface_;
 };
 
+// F1's card of the keys, as help that has popped up: its words from the table of keys, as a slot's come from
+// the model, and Qt's own interfaces for the texts it shows.
+class KeysCardAccessible : public QAccessibleWidget {
+public:
+    explicit KeysCardAccessible(QWidget* card) : QAccessibleWidget(card, QAccessible::HelpBalloon) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name: return QString::fromUtf8(keys::cardTitle.data(), qsizetype(keys::cardTitle.size()));
+        case QAccessible::Description:
+        case QAccessible::Help: return qtText(keys::cardText());
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+};
+
 // What is never presented: the name labels (their slot speaks for them), the grid lines and the board's panel.
 // Qt reports each change of a widget (a slot label greyed at every start, for example); an interface that
 // says it is not valid makes Qt drop those reports instead of sending them to a reader that cannot find
@@ -215,6 +236,8 @@ QAccessibleInterface* accessibleFactory(const QString&, QObject* object)
     ControlSurface* surface = surfaceOf(widget->window());
     if (surface == nullptr)
         return nullptr;
+    if (widget == surface->keysCard())
+        return new KeysCardAccessible(widget);
     const std::optional<ControlRef> ref = surface->controlOf(widget);
     if (!ref)
         return surface->isUnpresentedPart(widget) ? new UnpresentedAccessible(widget) : nullptr;

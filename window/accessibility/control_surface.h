@@ -24,6 +24,10 @@ public:
     virtual std::optional<ControlRef> controlOf(const QWidget* w) const = 0;
     // A widget of the window's own that stands for no control and is never presented (the board's panel).
     virtual bool isUnpresentedPart(const QWidget* w) const = 0;
+    // F1's card of the keys (keys.h), a widget of the window's own that stands for no control and is shown
+    // over the controls for a while: presented first while shown, read from the table of keys. nullptr when
+    // the window has none.
+    virtual QWidget* keysCard() const = 0;
     // A click by another route (an assistive technology's press): delivered under the same rules as a click.
     virtual void press(ControlRef r) = 0;
 };

@@ -43,6 +43,8 @@ OperatorWindow::OperatorWindow(Session& session)
     restateGeometryWhenExposed(*this);
 
     buildWidgets();
+    keysCard_ = new KeysCard(*this);
+    keysCard_->build();
     place();
     setTabOrder();
     zoomControls_.addKeys();
@@ -50,6 +52,7 @@ OperatorWindow::OperatorWindow(Session& session)
     connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &OperatorWindow::copyDrawnOrder);
     // Likewise Ctrl+Z: in the name box it takes back the typing.
     connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, [this] { session_.undo(); });
+    connect(oncePerPress(QKeySequence(Qt::Key_F1), *this), &QShortcut::activated, keysCard_, &KeysCard::open);
 
     session_.setTypedTextSource(
         [this] { return static_cast<QLineEdit*>(widget({Control::Txtnimi}))->text().toStdString(); });
@@ -160,6 +163,7 @@ void OperatorWindow::place()
     setFont(p.font(layout::windowDesign().font));
     const WindowModel& m = session_.model();
     board_->place(p, m);
+    keysCard_->place(p);
     for (const ControlDesign& d : layout::controlDesigns()) {
         if (OperatorBoard::holds(d.ref))
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accessible.h"
+#include "keys_card.h"
 #include "operator_board.h"
 #include "control_surface.h"
 #include "session.h"
@@ -16,9 +17,9 @@
 namespace tapsola {
 
 // The operator's window, Frmtapsola: one widget per layout record, built hidden in the design state, with
-// the tab order, the access keys, the view's keys, Ctrl+C and Ctrl+Z; a view of the session that forwards each click
-// to it and mirrors each operation's changes; presented to assistive technology. Closing it ends the
-// program.
+// the tab order, the access keys, the view's keys, Ctrl+C, Ctrl+Z and F1's card of the keys; a view of the
+// session that forwards each click to it and mirrors each operation's changes; presented to assistive
+// technology. Closing it ends the program.
 class OperatorWindow : public QWidget, public View, public ControlSurface {
     Q_OBJECT
 
@@ -41,6 +42,7 @@ public:
     QWidget* widget(ControlRef r) const override;
     std::optional<ControlRef> controlOf(const QWidget* w) const override;
     bool isUnpresentedPart(const QWidget* w) const override { return board_ != nullptr && w == board_->panel(); }
+    QWidget* keysCard() const override { return keysCard_; }
     void press(ControlRef r) override { session_.click(r); }
 
     void mirror(const WindowModel& m, const Changes& changes, const Operation& op) override;
@@ -74,6 +76,7 @@ private:
     PresentedWindow presented_;
     ZoomControls zoomControls_;
     std::unique_ptr<OperatorBoard> board_;
+    KeysCard* keysCard_ = nullptr; // a child, above every control
     std::array<std::vector<QWidget*>, controlKinds> widgets_{}; // every control's but the board's
 };
 
