@@ -50,8 +50,10 @@ OperatorWindow::OperatorWindow(Session& session)
     zoomControls_.addKeys();
     // The name box keeps Ctrl+C for its own text.
     connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &OperatorWindow::copyDrawnOrder);
-    // Likewise Ctrl+Z: in the name box it takes back the typing.
-    connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, [this] { session_.undo(); });
+    // Likewise Ctrl+Z: in the name box it takes back the typing. Ctrl+Z alone, not the platform's other undo
+    // keys (Alt+Backspace), which an operator would not expect to bring back a board.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this,
+            [this] { session_.undo(); });
     connect(oncePerPress(QKeySequence(Qt::Key_F1), *this), &QShortcut::activated, keysCard_, &KeysCard::open);
 
     session_.setTypedTextSource(
