@@ -37,6 +37,9 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Tapsola developers"
 
 ; Tapsola's copyright and licence, as the portable folder and the Debian package carry them. It states no
 ; terms to accept, so the page goes on with Next rather than "I Agree".
+!define MUI_PAGE_HEADER_TEXT "$(LicenceHeader)"
+!define MUI_PAGE_HEADER_SUBTEXT "$(LicenceSubheader)"
+!define MUI_LICENSEPAGE_TEXT_TOP "$(LicenceTop)"
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "$(LicenceBottom)"
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
@@ -49,8 +52,14 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Tapsola developers"
 ; The program speaks Finnish; the installer does too, or English where Windows is set to another language.
 !insertmacro MUI_LANGUAGE "Finnish"
 !insertmacro MUI_LANGUAGE "English"
-LangString LicenceBottom ${LANG_FINNISH} "Tapsolan tekijänoikeudet. Jatka valitsemalla Seuraava."
-LangString LicenceBottom ${LANG_ENGLISH} "Tapsola's copyright. Click Next to continue."
+LangString LicenceHeader ${LANG_FINNISH} "Tekijänoikeudet"
+LangString LicenceHeader ${LANG_ENGLISH} "Copyright"
+LangString LicenceSubheader ${LANG_FINNISH} "Tapsolan tekijänoikeudet ja lisenssi."
+LangString LicenceSubheader ${LANG_ENGLISH} "Tapsola's copyright and licence."
+LangString LicenceTop ${LANG_FINNISH} "Sama teksti on ohjelman kansiossa: licenses\tapsola-copyright.txt."
+LangString LicenceTop ${LANG_ENGLISH} "The same text is in the program's folder: licenses\tapsola-copyright.txt."
+LangString LicenceBottom ${LANG_FINNISH} "Jatka valitsemalla Seuraava."
+LangString LicenceBottom ${LANG_ENGLISH} "Click Next to continue."
 
 Function .onInit
     SetShellVarContext current
