@@ -60,8 +60,8 @@ done
 key() { cat "$@" | sha256sum | cut -c1-16; }
 base_key=$(key <(echo "$suite $(dpkg --print-architecture) minbase") "${sources[@]}")
 base=$cache/$suite-base-$base_key.tar
-# The packages that the test command installs there: the build's, and the desktops of the desktop tests.
-lists=("$root/scripts/debian-packages.txt" "$root/scripts/desktop-packages.txt")
+# The packages that the test command installs there: the build's, the tests', and the desktops of the desktop tests.
+lists=("$root/scripts/debian-packages.txt" "$root/scripts/test-packages.txt" "$root/scripts/desktop-packages.txt")
 [ "$suite" = bookworm ] || lists+=("$root/scripts/desktop-packages-plasma6.txt")
 ready_key=$(key <(echo "$base_key") "${lists[@]}" "$root/scripts/setup.sh")
 ready=$cache/$suite-build-$ready_key.tar

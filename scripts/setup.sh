@@ -43,7 +43,7 @@ step() {
 export DEBIAN_FRONTEND=noninteractive
 step "Updating the package lists..." "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
 if [ ${#missing[@]} -gt 3 ]; then
-    what="Installing the build tools and Qt (first run only: ${#missing[@]} packages and what they need, a few minutes)..."
+    what="Installing ${#missing[@]} packages and what they need (first run only: a few minutes)..."
 else
     what="Installing ${#missing[@]} missing packages: ${missing[*]}..."
 fi

@@ -7,6 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+"$root/scripts/setup.sh" "$root/scripts/test-packages.txt"
 # The desktops of the desktop tests; Plasma 6 (after Debian 12) needs one package more.
 "$root/scripts/setup.sh" "$root/scripts/desktop-packages.txt"
 [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = bookworm ] ||

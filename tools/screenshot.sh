@@ -10,7 +10,8 @@ out=${1:-$root/docs/screenshot.png}
 scale=${QT_SCALE_FACTOR:-1}
 
 if [ ! -x "$build/app/tapsola" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPSOLA_TESTS=OFF >/dev/null
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPSOLA_TESTS=OFF -DTAPSOLA_BENCHMARKS=OFF \
+        >/dev/null
 fi
 cmake --build "$build" --target tapsola >/dev/null
 mkdir -p "$(dirname "$out")"

@@ -65,6 +65,7 @@ fileList="$out/installer-files.nsh"
 
 step installer makensis -V2 -NOCD -WX \
     "-DVERSION=$version" "-DFILES=$fileList" "-DICON=$root/data/icons/tapsola.ico" \
+    "-DLICENSE=$portable/licenses/tapsola-copyright.txt" \
     "-DOUTFILE=$out/$name-installer.exe" "$here/installer.nsi"
 
 echo "$portable"

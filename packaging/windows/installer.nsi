@@ -1,5 +1,6 @@
 ; Per-user installer of Tapsola for 64-bit Windows, made by build.sh with Debian's makensis:
-;   makensis -DVERSION=... -DSOURCE=<portable folder> -DFILES=<file list include> -DICON=... -DOUTFILE=... installer.nsi
+;   makensis -DVERSION=... -DSOURCE=<portable folder> -DFILES=<file list include> -DICON=... -DLICENSE=<text>
+;            -DOUTFILE=... installer.nsi
 ; It needs no administrator rights: the program goes under the user's local application data, the Start menu
 ; entry into the user's own Start menu, and the uninstall entry under HKEY_CURRENT_USER. The uninstaller
 ; removes exactly what the installer put there.
@@ -34,6 +35,14 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Tapsola developers"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\tapsola.exe"
 
+; Tapsola's copyright and licence, as the portable folder and the Debian package carry them. It states no
+; terms to accept, so the page goes on with Next rather than "I Agree".
+!define MUI_PAGE_HEADER_TEXT "$(LicenceHeader)"
+!define MUI_PAGE_HEADER_SUBTEXT "$(LicenceSubheader)"
+!define MUI_LICENSEPAGE_TEXT_TOP "$(LicenceTop)"
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "$(LicenceBottom)"
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -43,6 +52,14 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Tapsola developers"
 ; The program speaks Finnish; the installer does too, or English where Windows is set to another language.
 !insertmacro MUI_LANGUAGE "Finnish"
 !insertmacro MUI_LANGUAGE "English"
+LangString LicenceHeader ${LANG_FINNISH} "Tekijänoikeudet"
+LangString LicenceHeader ${LANG_ENGLISH} "Copyright"
+LangString LicenceSubheader ${LANG_FINNISH} "Tapsolan tekijänoikeudet ja lisenssi."
+LangString LicenceSubheader ${LANG_ENGLISH} "Tapsola's copyright and licence."
+LangString LicenceTop ${LANG_FINNISH} "Sama teksti on ohjelman kansiossa: licenses\tapsola-copyright.txt."
+LangString LicenceTop ${LANG_ENGLISH} "The same text is in the program's folder: licenses\tapsola-copyright.txt."
+LangString LicenceBottom ${LANG_FINNISH} "Jatka valitsemalla Seuraava."
+LangString LicenceBottom ${LANG_ENGLISH} "Click Next to continue."
 
 Function .onInit
     SetShellVarContext current

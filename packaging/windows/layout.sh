@@ -53,6 +53,8 @@ find "$dest" -iname '*.exe' -o -iname '*.dll' | while read -r f; do "$triple-str
 
 # --- licences ---
 lic="$dest/licenses"
+# Tapsola's own copyright and licence, the same file as the Debian package's.
+cp "$here/../copyright" "$lic/tapsola-copyright.txt"
 qtSource=$(find "$qt/source" -mindepth 1 -maxdepth 1 -type d | head -n 1)
 qtPackage=$(dpkg-parsechangelog -l "$qtSource/debian/changelog" -S Source)
 qtVersion=$(dpkg-parsechangelog -l "$qtSource/debian/changelog" -S Version)
@@ -72,6 +74,8 @@ qtFiles+=('platforms\qwindows.dll')
 {
     echo "Tapsola for Windows: third-party parts"
     echo "======================================"
+    echo
+    echo "Tapsola itself: its copyright and licence are in tapsola-copyright.txt."
     echo
     echo "${qtFiles[*]}"
     echo "  Qt $qtVersion, built from the Debian source package $qtPackage $qtVersion with Debian's"

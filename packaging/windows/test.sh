@@ -71,6 +71,9 @@ checkPortable() {
     for f in LGPL-3.txt GPL-3.txt qt6-base-copyright.txt gcc-mingw-w64-copyright.txt mingw-w64-copyright.txt; do
         [ -s "$portable/licenses/$f" ] || fail "licenses/$f is missing"
     done
+    # The program's own copyright and licence, as the Debian package ships them; the installer shows it too.
+    cmp -s "$root/packaging/copyright" "$portable/licenses/tapsola-copyright.txt" ||
+        fail "licenses/tapsola-copyright.txt is not packaging/copyright"
     for f in "$here"/qt-patches/*.patch; do
         cmp -s "$f" "$portable/licenses/qt-build/qt-patches/${f##*/}" || fail "the Qt change ${f##*/} is not shipped"
     done

@@ -1,18 +1,14 @@
 # Sourced by the packaging checks.
 
 # Runs appstreamcli with the given arguments (validate or validate-tree, with --no-net) and shows its report.
-# Passes when the validator passes, or when the only errors and warnings it reports are url-homepage-missing:
-# AppStream 1.0 asks for a homepage, and the project has no public one yet to give. Any other finding fails.
+# Passes when the validator passes and reports no error and no warning; infos and pedantic notes pass.
 appstream_valid() {
-    local output status=0 findings others
+    local output status=0
     output=$(appstreamcli "$@" 2>&1) || status=$?
     echo "$output"
-    [ $status -eq 0 ] && return 0
-    findings=$(grep -E '^\s*[EW]: ' <<<"$output" || true)
-    others=$(grep -vE ': url-homepage-missing( |$)' <<<"$findings" || true)
-    if [ -n "$findings" ] && [ -z "$others" ]; then
-        echo "accepted: url-homepage-missing alone (no public homepage yet)"
-        return 0
+    [ $status -eq 0 ] || return 1
+    if grep -qE '^\s*[EW]: ' <<<"$output"; then
+        echo "FAIL: the validator passed the file with errors or warnings"
+        return 1
     fi
-    return 1
 }

@@ -11,6 +11,10 @@ expected_files() {
             echo "share/icons/hicolor/${size}x${size}/apps/tapsola.png"
         done
         echo "share/icons/hicolor/scalable/apps/tapsola.svg"
+        echo "share/doc/tapsola/copyright"
+        echo "share/doc/tapsola/changelog.Debian.gz"
+        echo "share/man/man1/tapsola.1.gz"
+        echo "share/lintian/overrides/tapsola"
     } | LC_ALL=C sort
 }
 
