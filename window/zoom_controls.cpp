@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -175,8 +176,13 @@ void ZoomControls::resized()
         if (restoreMaximised_)
             return;
     } else if (maximiseWhenNormal_) {
+        // A frame after the normal one: KWin 5.27, asked in the same frame, maximised the window where the
+        // normal one stood, partly off its screen.
         maximiseWhenNormal_ = false;
-        host_.setWindowState(host_.windowState() | Qt::WindowMaximized);
+        QTimer::singleShot(maximiseAfterMs, &host_, [this] {
+            if (!fullScreen() && !host_.isFullScreen())
+                host_.setWindowState(host_.windowState() | Qt::WindowMaximized);
+        });
         return;
     }
     if (!host_.isMaximized() && host_.size() != placement_.clientSize())

@@ -66,6 +66,7 @@ private:
     // screen starts it again. Expired at all other times.
     QDeadlineTimer returning_{0};
     static constexpr int returnSettles = 2000; // ms
+    static constexpr int maximiseAfterMs = 100;
     int wheelAngle_ = 0;             // Ctrl+wheel turned since the last step, in eighths of a degree
 };
 
