@@ -147,7 +147,7 @@ std::size_t editDistance(std::string_view a, std::string_view b)
     return row[b.size()];
 }
 
-Sorted sort(std::span<const std::string> arguments, std::span<const Own> own)
+Sorted sortOut(std::span<const std::string> arguments, std::span<const Own> own)
 {
     Sorted sorted;
     if (arguments.empty())

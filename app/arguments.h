@@ -17,14 +17,15 @@ struct Own {
 
 // The command line split between the program and Qt. ours holds the program's name and its own options with
 // their values, in order, for QCommandLineParser; Qt's own options (which QApplication reads from argv
-// later) are left out. problem is the one line about the first argument that neither takes, or empty.
+// later) are left out. problem is the one line about the first argument that neither takes, or empty; ours
+// then ends before that argument.
 struct Sorted {
     std::vector<std::string> ours;
     std::string problem;
 };
 
 // arguments[0] is the program's name.
-Sorted sort(std::span<const std::string> arguments, std::span<const Own> own);
+Sorted sortOut(std::span<const std::string> arguments, std::span<const Own> own);
 
 // Levenshtein distance: the fewest inserted, deleted or replaced characters that turn a into b.
 std::size_t editDistance(std::string_view a, std::string_view b);

@@ -80,14 +80,27 @@ Options readOptions(int argc, char* argv[])
         names.value = !o.valueName().isEmpty();
     }
     const std::vector<std::string> given(argv, argv + argc);
-    const arguments::Sorted sorted = arguments::sort(given, own);
-    if (!sorted.problem.empty())
-        badUse(QString::fromLocal8Bit(sorted.problem));
+    const arguments::Sorted sorted = arguments::sortOut(given, own);
     QStringList ours;
     for (const std::string& a : sorted.ours)
         ours << QString::fromLocal8Bit(a);
+    // The first wrong argument is the one named: ours ends where the problem was found, so a wrong value
+    // among them came before it. Errors come before --help and --version.
     if (!parser.parse(ours))
         badUse(parser.errorText());
+    Options options;
+    if (parser.isSet(zoom)) {
+        const QString value = parser.value(zoom);
+        const std::optional<double> z = zoom::fromPercent(value.toLocal8Bit().constData());
+        if (!z)
+            badUse(QStringLiteral("--zoom takes a whole percentage from %1 to %2, not \"%3\"")
+                       .arg(zoom::leastPercent)
+                       .arg(zoom::mostPercent)
+                       .arg(value));
+        options.zoom = *z;
+    }
+    if (!sorted.problem.empty())
+        badUse(QString::fromLocal8Bit(sorted.problem));
 
     if (parser.isSet(help)) {
         // Qt's own options are described in its documentation of QGuiApplication and QApplication.
@@ -102,17 +115,6 @@ Options readOptions(int argc, char* argv[])
     if (parser.isSet(version)) {
         std::printf("tapsola %s\n", TAPSOLA_VERSION);
         std::exit(0);
-    }
-    Options options;
-    if (parser.isSet(zoom)) {
-        const QString value = parser.value(zoom);
-        const std::optional<double> z = zoom::fromPercent(value.toLocal8Bit().constData());
-        if (!z)
-            badUse(QStringLiteral("--zoom takes a whole percentage from %1 to %2, not \"%3\"")
-                       .arg(zoom::leastPercent)
-                       .arg(zoom::mostPercent)
-                       .arg(value));
-        options.zoom = *z;
     }
     options.fullScreen = parser.isSet(fullScreen);
     options.audience = parser.isSet(audience);
