@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "arguments.h"
 #include "keys.h"
 #include "zoom.h"
 
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace tapsola {
 
@@ -45,13 +48,11 @@ QString keysHelp()
 
 Options readOptions(int argc, char* argv[])
 {
-    QStringList arguments;
-    for (int k = 0; k < argc; ++k)
-        arguments << QString::fromLocal8Bit(argv[k]);
-
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tapsola draws the order of play for 2 to 100 players."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the program's version."));
     const QCommandLineOption zoom(
         QStringLiteral("zoom"),
         QStringLiteral("Starts at PERCENT of the design size, %1 to %2 (or the largest step below it that fits "
@@ -66,20 +67,27 @@ Options readOptions(int argc, char* argv[])
         QStringLiteral("Opens the audience view at start: the board alone, for the room, full screen on the largest "
                        "other screen (a projector), or beside the window where there is one screen. F5 opens and "
                        "closes it, Shift+F5 moves it to the next screen, F11 in it makes it full screen."));
-    parser.addOptions({help, zoom, fullScreen, audience});
-    // Options this parser does not know are Qt's own, which QApplication reads after this.
-    if (!parser.parse(arguments) && parser.unknownOptionNames().isEmpty())
-        badUse(parser.errorText());
+    const QList<QCommandLineOption> ownOptions{help, version, zoom, fullScreen, audience};
+    parser.addOptions(ownOptions);
 
-    if (parser.isSet(help)) {
-        // Qt's own options are described in its documentation of QGuiApplication and QApplication.
-        // Without an application object yet, Qt names the program by a placeholder.
-        QString text = parser.helpText();
-        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("tapsola"));
-        std::printf("%s\n%s\nQt's own options (-platform, -style, ...) work as well.\n", qPrintable(text),
-                    qPrintable(keysHelp()));
-        std::exit(0);
+    // Qt's own options stay in argv for QApplication; anything else that neither takes is a mistake, which
+    // would otherwise pass unnoticed.
+    std::vector<arguments::Own> own;
+    for (const QCommandLineOption& o : ownOptions) {
+        arguments::Own& names = own.emplace_back();
+        for (const QString& n : o.names())
+            names.names.push_back(n.toStdString());
+        names.value = !o.valueName().isEmpty();
     }
+    const std::vector<std::string> given(argv, argv + argc);
+    const arguments::Sorted sorted = arguments::sortOut(given, own);
+    QStringList ours;
+    for (const std::string& a : sorted.ours)
+        ours << QString::fromLocal8Bit(a);
+    // The first wrong argument is the one named: ours ends where the problem was found, so a wrong value
+    // among them came before it. Errors come before --help and --version.
+    if (!parser.parse(ours))
+        badUse(parser.errorText());
     Options options;
     if (parser.isSet(zoom)) {
         const QString value = parser.value(zoom);
@@ -90,6 +98,23 @@ Options readOptions(int argc, char* argv[])
                        .arg(zoom::mostPercent)
                        .arg(value));
         options.zoom = *z;
+    }
+    if (!sorted.problem.empty())
+        badUse(QString::fromLocal8Bit(sorted.problem));
+
+    if (parser.isSet(help)) {
+        // Qt's own options are described in its documentation of QGuiApplication and QApplication.
+        // Without an application object yet, Qt names the program by a placeholder.
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("tapsola"));
+        std::printf("%s\n%s\nQt's own options (-platform, -style, ...) work as well; any other argument is an "
+                    "error.\n",
+                    qPrintable(text), qPrintable(keysHelp()));
+        std::exit(0);
+    }
+    if (parser.isSet(version)) {
+        std::printf("tapsola %s\n", TAPSOLA_VERSION);
+        std::exit(0);
     }
     options.fullScreen = parser.isSet(fullScreen);
     options.audience = parser.isSet(audience);

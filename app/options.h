@@ -9,8 +9,9 @@ struct Options {
     bool audience = false;   // --audience
 };
 
-// Read before anything else, so that they need no display. --help prints the help and exits with status 0;
-// a bad value prints one line and exits with status 2, before any window opens.
+// Read before anything else, so that they need no display. --help prints the help and --version the version,
+// and exit with status 0; a bad value, or an argument that neither the program nor Qt takes, prints one line
+// and exits with status 2, before any window opens.
 Options readOptions(int argc, char* argv[]);
 
 } // namespace tapsola
