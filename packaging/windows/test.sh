@@ -143,6 +143,8 @@ runWindowSuite() {
 for test in operator_window_test random_window_test zoom_controls_test; do
     step "wine-$test" runWindowSuite "$test" || true
 done
+# F1's card of the keys on a 1920x1080 screen, which holds every zoom step it is checked at.
+step wine-keys_card_test runWindowSuite keys_card_test offscreen:configfile=screen-full-hd.json "$root/tests/window" || true
 # The audience window on a laptop's screen and a projector's, which the test unplugs and plugs in again.
 step wine-audience_test runWindowSuite audience_test offscreen:configfile=screens-laptop-projector.json \
     "$root/tests/window" || true
