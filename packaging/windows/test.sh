@@ -87,7 +87,8 @@ buildWindowSuite() {
     cmake -S "$root" -B "$out/window-suite" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/toolchain-mingw64.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DTAPSOLA_TESTS=OFF -DTAPSOLA_BENCHMARKS=OFF -DTAPSOLA_WINDOW_SUITE_ONLY=ON
-    nice -n 10 cmake --build "$out/window-suite" --target operator_window_test random_window_test zoom_controls_test audience_test uia_check
+    nice -n 10 cmake --build "$out/window-suite" --target operator_window_test random_window_test keys_card_test zoom_controls_test audience_test \
+        uia_check
 }
 must window-suite-build buildWindowSuite
 
