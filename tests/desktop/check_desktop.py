@@ -479,11 +479,7 @@ def projector_unplugged(s):
 # Each names the words of the failure it excuses (None: any failure of the situation, for a crash, which can
 # fail any check that follows it); another failure in the same situation still fails. Each stays listed here,
 # and so seen in every run, until it is mended.
-KNOWN_FAULTS = {
-    ("openbox-x11", "the projector unplugged and plugged in"): (
-        "on one screen under a window manager that places a new window itself, the view opens over the "
-        "operator's window", "the view covers the operator's window"),
-}
+KNOWN_FAULTS = {}
 
 
 def known_fault(check, error):
