@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <iterator>
@@ -62,10 +63,49 @@ const Inhibitor inhibitors[] = {
 };
 constexpr int inhibitorCount = int(std::size(inhibitors));
 
+// Gives back what inhibitor `by` held with `token`: its cookie, or the portal's request.
+void giveBack(int by, const QVariant& token)
+{
+    const Inhibitor& i = inhibitors[by];
+    QDBusMessage message;
+    if (by == 0)
+        message = call(i, "UnInhibit") << token.toUInt();
+    else if (by == 1)
+        message = call(i, "Uninhibit") << token.toUInt();
+    else
+        message = QDBusMessage::createMethodCall(QLatin1String(i.service), qvariant_cast<QDBusObjectPath>(token).path(),
+                                                 QStringLiteral("org.freedesktop.portal.Request"),
+                                                 QStringLiteral("Close"));
+    QDBusConnection::sessionBus().call(message, QDBus::NoBlock);
+}
+
+// The hold that a reply gives, or nothing when the inhibitor refused.
+std::optional<QVariant> heldBy(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return reply.arguments().constFirst();
+}
+
 } // namespace
 
 class StayAwake::Desktop : public QObject {
 public:
+    ~Desktop() override
+    {
+        // An answer still on its way at the end is given back when it comes, for as long as the program lasts.
+        if (asking_ && pending_ != nullptr) {
+            pending_->disconnect(this);
+            pending_->setParent(nullptr);
+            const int by = pendingBy_;
+            connect(pending_, &QDBusPendingCallWatcher::finished, pending_, [by](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                if (const std::optional<QVariant> token = heldBy(w->reply()))
+                    giveBack(by, *token);
+            });
+        }
+    }
+
     void inhibit()
     {
         wanted_ = true;
@@ -116,17 +156,18 @@ private:
             return;
         asking_ = true;
         const Inhibitor& i = inhibitors[first];
-        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(i.inhibit(i)), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, first, watcher] {
-            watcher->deleteLater();
+        pending_ = new QDBusPendingCallWatcher(bus.asyncCall(i.inhibit(i)), this);
+        pendingBy_ = first;
+        connect(pending_, &QDBusPendingCallWatcher::finished, this, [this, first](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
             asking_ = false;
-            const QDBusMessage reply = watcher->reply();
-            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            const std::optional<QVariant> token = heldBy(w->reply());
+            if (!token) {
                 if (wanted_)
                     ask(first + 1);
                 return;
             }
-            held_ = Held{first, reply.arguments().constFirst()};
+            held_ = Held{first, *token};
             if (!wanted_)
                 letGo();
         });
@@ -136,18 +177,7 @@ private:
     {
         const Held held = *held_;
         held_.reset();
-        const Inhibitor& i = inhibitors[held.by];
-        QDBusMessage release;
-        if (held.by == 0)
-            release = call(i, "UnInhibit") << held.token.toUInt();
-        else if (held.by == 1)
-            release = call(i, "Uninhibit") << held.token.toUInt();
-        else
-            release = QDBusMessage::createMethodCall(QLatin1String(i.service),
-                                                     qvariant_cast<QDBusObjectPath>(held.token).path(),
-                                                     QStringLiteral("org.freedesktop.portal.Request"),
-                                                     QStringLiteral("Close"));
-        QDBusConnection::sessionBus().call(release, QDBus::NoBlock);
+        giveBack(held.by, held.token);
     }
 
     struct Held {
@@ -158,6 +188,8 @@ private:
     bool wanted_ = false;
     bool asking_ = false;
     bool suspended_ = false;
+    QPointer<QDBusPendingCallWatcher> pending_; // the last question asked
+    int pendingBy_ = 0;
     std::optional<Held> held_;
 };
 
