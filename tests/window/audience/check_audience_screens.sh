@@ -9,7 +9,9 @@
 # - when the projector goes away (xrandr --off), idle and in the middle of a draw (Alt+J opens the board, Alt+A
 #   starts the spin), it closes, the program keeps running (the draw too) and F5 opens it again, now as an
 #   ordinary window on the one screen left: beside the operator's window where a side has room, else at the
-#   screen's top-left, under the operator's window; the projector coming back while it is open changes nothing until Shift+F5;
+#   screen's top-left, under the operator's window; the projector coming back while it is open changes
+#   nothing until Shift+F5;
+# - with the projector mirroring the laptop (the same geometry) F5 opens it as on one screen, not full screen;
 # - the program prints nothing on stderr.
 # There is no window manager: full screen is the window's geometry equal to the output's. Keys go with xdotool
 # to the window that has the X input focus: the operator's window, focused once at start. Each check prints
@@ -320,6 +322,15 @@ else
 fi
 stderr_quiet "the projector turned off mid-draw"
 action "F5 opens it again on the one screen left, beside the operator's window: in the free $below below it" F5 \
+    eval 'audience_ordinary_on "$laptop" && audience_within "$below"'
+
+### The projector mirroring the laptop: the same picture, one screen.
+action "F5 closes it" F5 audience_closed
+xrandr --addmode "$TAPSOLA_PROJECTOR_OUTPUT" "${laptop%%+*}" 2>/dev/null
+xrandr --output "$TAPSOLA_PROJECTOR_OUTPUT" --mode "${laptop%%+*}" --pos "$(cut -d+ -f2- <<<"$laptop" | tr + x)" ||
+    give_up "xrandr cannot make the projector mirror the laptop"
+sleep 1
+action "the projector mirroring the laptop, F5 opens it as on one screen, beside the operator's window: in the free $below below it" F5 \
     eval 'audience_ordinary_on "$laptop" && audience_within "$below"'
 
 ### The end.
