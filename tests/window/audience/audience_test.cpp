@@ -927,13 +927,29 @@ private slots:
         // operator's window's focus frame with it.
         if (QGuiApplication::platformName() != QLatin1String("wayland"))
             QCOMPARE(shownPicture(*operatorWindow), operatorPicture);
-        // Drawn black also while the board under it changes.
+        // Drawn black also while the board under it changes, which then paints nothing.
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                paints += e->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } boardPaints;
+        boardOf(*audience)->installEventFilter(&boardPaints);
         clickControl(*operatorWindow, {Control::Cmdstart});
-        advanceClock(*operatorWindow, frameInterval(*operatorWindow) * 3);
+        for (int frame = 0; frame < 3; ++frame) {
+            advanceClock(*operatorWindow, frameInterval(*operatorWindow));
+            settle();
+        }
+        QCOMPARE(boardPaints.paints, 0);
         const QImage spinning = shownPicture(*audience);
         QCOMPARE(inkIn(spinning, spinning.rect(), Qt::black), QRect());
         press(Qt::Key_Period);
         QVERIFY(!audience->isBlank());
+        advanceClock(*operatorWindow, frameInterval(*operatorWindow));
+        settle();
+        QVERIFY(boardPaints.paints > 0);
         CHECK_AUDIENCE(operatorWindow);
         press(Qt::Key_B);
         QVERIFY(audience->isBlank());
