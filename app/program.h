@@ -4,7 +4,9 @@
 #include "audience_screens.h"
 #include "clock.h"
 #include "operator_window.h"
+#include "presenter_remote.h"
 #include "session.h"
+#include "stay_awake.h"
 
 #include <array>
 #include <memory>
@@ -12,8 +14,9 @@
 namespace tapsola {
 
 // The program's parts, made and wired here and nowhere else: the session on `clock`, the operator's window,
-// what a screen reader is told, and where the audience view opens, moves and goes (its keys in the
-// operator's window too); then the load. The windows are not shown yet.
+// what a screen reader is told, where the audience view opens, moves and goes (its keys in the operator's
+// window too), and a presenter's remote; the screens kept awake while the view is open or the operator's
+// window full screen; then the load. The windows are not shown yet.
 class Program {
 public:
     explicit Program(std::unique_ptr<Clock> clock);
@@ -25,10 +28,13 @@ public:
     AudienceScreens& audience() { return audience_; }
 
 private:
+    // Before the windows that hold it.
+    StayAwake awake_;
     Session session_;
     OperatorWindow window_;
     AccessibleView accessible_;
     AudienceScreens audience_;
+    PresenterRemote remote_;
     // The operator's window first, so that what a screen reader is told reads the widgets as they now stand.
     // Last, so that they end before any of the views goes.
     std::array<Session::Subscription, 2> subscriptions_;

@@ -935,6 +935,92 @@ def resized_by_desktop(s):
         stays(f"the operator's window resized {what} ({asked}), for 2 s", as_asked)
         s.report.ok(f"resized {what} by the desktop ({asked}), the operator's window stays so")
 
+# ---------------------------------------------------------------- the screens kept awake
+
+SCREEN_SAVER = "org.freedesktop.ScreenSaver"
+SCREEN_SAVER_XML = """<node><interface name="org.freedesktop.ScreenSaver">
+<method name="Inhibit"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="u" direction="out"/></method>
+<method name="UnInhibit"><arg type="u" direction="in"/></method>
+</interface></node>"""
+
+
+class ScreenSaverService:
+    """The freedesktop screen saver's inhibit, served on the desktop's session bus as KDE Plasma's session and
+    GNOME's settings daemon serve it, for a desktop whose session here lacks it: these sessions start the
+    compositor alone, so what the screen saver would do cannot be seen, only what it is asked. Records each
+    hold given and each given back."""
+
+    def __init__(self):
+        from gi.repository import Gio
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        owner = self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                   "NameHasOwner", GLib.Variant("(s)", (SCREEN_SAVER,)), None,
+                                   Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+        if owner:
+            raise Unsupported(f"the desktop serves {SCREEN_SAVER} itself here")
+        self.held = {}
+        self.asked = []
+        self.next = 100
+        interface = Gio.DBusNodeInfo.new_for_xml(SCREEN_SAVER_XML).interfaces[0]
+        self.registration = self.bus.register_object("/org/freedesktop/ScreenSaver", interface, self.called,
+                                                     None, None)
+        self.owned = Gio.bus_own_name_on_connection(self.bus, SCREEN_SAVER, Gio.BusNameOwnerFlags.NONE,
+                                                    None, None)
+        wait_until("the screen saver's name is served", lambda: None if self.bus.call_sync(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+            GLib.Variant("(s)", (SCREEN_SAVER,)), None, Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+            else "not yet")
+
+    def called(self, connection, sender, path, interface, method, parameters, invocation):
+        if method == "Inhibit":
+            self.next += 1
+            self.held[self.next] = parameters.unpack()
+            self.asked.append(parameters.unpack())
+            invocation.return_value(GLib.Variant("(u)", (self.next,)))
+        else:
+            self.held.pop(parameters.unpack()[0], None)
+            invocation.return_value(None)
+
+    def stop(self):
+        from gi.repository import Gio
+        Gio.bus_unown_name(self.owned)
+        self.bus.unregister_object(self.registration)
+
+
+def screens_kept_awake(s):
+    service = ScreenSaverService()
+    try:
+        s.operator_has_keyboard("the start")
+
+        def held(count, after):
+            wait_until(f"after {after}, the screen saver is held {count} time(s)",
+                       lambda: None if len(service.held) == count else f"it is held {len(service.held)} time(s)")
+
+        held(0, "the start")
+        for time_ in range(1, 3):
+            s.key("F5")
+            held(1, f"F5 (time {time_})")
+            s.key("F5")
+            s.audience_closed(f"F5 again (time {time_})")
+            held(0, f"F5 again (time {time_})")
+        s.report.ok("the view open: the screen saver is held; closed: given back (twice)")
+        s.key("F11")
+        held(1, "F11")
+        s.key("F5")
+        s.key("F5")
+        s.audience_closed("F11, F5 and F5")
+        held(1, "F11, F5 and F5")
+        s.key("Escape")
+        held(0, "Esc")
+        s.report.ok("the operator's window full screen: the screen saver is held; back: given back")
+        app, reason = service.asked[0]
+        if not app or not reason:
+            raise Failed(f"the screen saver was asked with the application {app!r} and the reason {reason!r}")
+        s.report.ok(f"the screen saver was asked by {app!r} for {reason!r}")
+    finally:
+        service.stop()
+
+
 # Faults of the program that these checks found and that are not mended yet, by desktop and situation: they
 # print as "KNOWN FAULT: ..." and do not fail the run, so that every other check keeps guarding what holds.
 # Each names the words of the failure it excuses (None: any failure of the situation, for a crash, which can
@@ -945,9 +1031,6 @@ KNOWN_FAULTS = {
         "back from full screen, the maximise is asked for again once the window is out of full screen (Qt 6.4 is "
         "told no maximised state in full screen there); mutter then gives the window's later unmaximise the "
         "screen's corner instead of its place from before", "the desktop unmaximizing the operator's window after F11 and Esc"),
-    ("openbox-x11", "the projector unplugged and plugged in"): (
-        "on one screen under a window manager that places a new window itself, the view opens over the "
-        "operator's window", "the view covers the operator's window"),
 }
 
 
@@ -997,6 +1080,7 @@ SITUATIONS = [
     ("the name box after Alt+Tab and back, Tab first", [], lambda s: name_box_after_detour(s, "alt+tab", True)),
     ("maximize and back", [], maximize_and_back),
     ("resized by the desktop", [], resized_by_desktop),
+    ("the screens kept awake", [], screens_kept_awake),
 ]
 
 

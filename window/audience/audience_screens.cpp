@@ -27,6 +27,25 @@ constexpr int leastHeight = 270;
 
 qint64 area(const QRect& r) { return qint64(r.width()) * r.height(); }
 
+// Where a program may ask for its window's place in the stack: not on Wayland, where the compositor alone
+// stacks windows.
+bool stackedByTheProgram()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform == QLatin1String("windows");
+}
+
+// The screens that show pictures of their own, in the system's order: outputs that show the same part of the
+// desktop (a projector mirroring the laptop) are one screen, the first of them.
+QList<QScreen*> distinctScreens()
+{
+    QList<QScreen*> distinct;
+    for (QScreen* s : QGuiApplication::screens())
+        if (std::none_of(distinct.begin(), distinct.end(), [s](QScreen* d) { return d->geometry() == s->geometry(); }))
+            distinct << s;
+    return distinct;
+}
+
 
 // Keys that reach the view act in the operator's window, exactly as if pressed there: a compositor may give
 // the view the keyboard whatever the program asks (GNOME on Wayland after Shift+F5). The view's own keys (F5,
@@ -58,6 +77,19 @@ public:
                 QT_WARNING_DISABLE_DEPRECATED
                 QApplication::setActiveWindow(&to_);
                 QT_WARNING_POP
+            }
+            // What the focused widget there takes before any shortcut (the name box: every key that types, and
+            // its own Ctrl+C) it takes from here too: no shortcut then, and the key press goes on to it.
+            QKeyEvent override(QEvent::ShortcutOverride, key->key(), key->modifiers(), key->nativeScanCode(),
+                               key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(),
+                               key->count());
+            override.ignore();
+            if (QWidget* focus = to_.focusWidget(); focus != nullptr) {
+                QCoreApplication::sendEvent(focus, &override);
+                if (override.isAccepted()) {
+                    key->accept();
+                    return true;
+                }
             }
             return false;
         }
@@ -104,8 +136,8 @@ private:
 
 } // namespace
 
-AudienceScreens::AudienceScreens(Session& session, QWidget& operatorWindow)
-    : session_(session), operator_(operatorWindow), guardTime_(new QTimer(this))
+AudienceScreens::AudienceScreens(Session& session, QWidget& operatorWindow, StayAwake& awake)
+    : session_(session), operator_(operatorWindow), awake_(awake), guardTime_(new QTimer(this))
 {
     guardTime_->setSingleShot(true);
     guardTime_->setInterval(1000);
@@ -148,19 +180,23 @@ void AudienceScreens::openOn(QScreen* screen)
     std::erase_if(made_, [](const QPointer<AudienceWindow>& p) { return p == nullptr; });
     // Closed by its own close button too.
     connect(w, &AudienceWindow::closed, this, [this, w] {
-        if (window_ == w)
+        if (window_ == w) {
             window_ = nullptr;
+            awakeWhileOpen_.reset();
+        }
     });
+    awakeWhileOpen_ = awake_.hold();
     addKeys(*w);
     new PassKeysOn(*w, operator_);
     connect(oncePerPress(QKeySequence(Qt::Key_F11), *w), &QShortcut::activated, w,
             [w] { w->setFullScreen(!w->isFullScreen()); });
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), w), &QShortcut::activated, w, [w] { w->setFullScreen(false); });
     // The room's picture is the largest other screen; the operator's own screen only when there is no other.
-    QScreen* mine = operator_.screen();
+    // A mirror of the operator's screen is that screen: full screen there it would hide the operator's controls.
+    const QRect mine = operator_.screen()->geometry();
     QScreen* best = screen;
-    for (QScreen* s : QGuiApplication::screens())
-        if (screen == nullptr && s != mine && (best == nullptr || area(s->geometry()) > area(best->geometry())))
+    for (QScreen* s : distinctScreens())
+        if (screen == nullptr && s->geometry() != mine && (best == nullptr || area(s->geometry()) > area(best->geometry())))
             best = s;
     if (best != nullptr)
         showFullScreenOn(best);
@@ -177,7 +213,7 @@ void AudienceScreens::openAtStart()
     // where the desktop would otherwise put the operator's window beside the view, and then the view hands
     // the keyboard back.
     const bool after = viewOpensAfterTheOperator();
-    if (QGuiApplication::screens().size() > 1 && !after) {
+    if (distinctScreens().size() > 1 && !after) {
         open();
         return;
     }
@@ -195,6 +231,7 @@ void AudienceScreens::close()
     QWindow* had = QGuiApplication::focusWindow();
     AudienceWindow* w = window_;
     window_ = nullptr;
+    awakeWhileOpen_.reset();
     // It draws every frame of a spin: hidden while Qt 6.4's Wayland plugin takes the acknowledgement of one,
     // it corrupted the plugin's memory.
     awaitLastFrame(*w);
@@ -211,16 +248,20 @@ void AudienceScreens::moveToNextScreen()
         open();
         return;
     }
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    const qsizetype at = screens.indexOf(window_->screen());
+    const QList<QScreen*> screens = distinctScreens();
+    const QRect on = window_->screen()->geometry();
+    const qsizetype at = std::find_if(screens.begin(), screens.end(), [&](QScreen* s) { return s->geometry() == on; })
+                         - screens.begin();
     QScreen* next = screens[(at + 1) % screens.size()];
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
         // A compositor puts a window full screen on another output only when it maps it anew (Qt 6.4 asks for
         // full screen again only once the compositor has confirmed leaving it, and a window left that way
         // shrank to nothing on GNOME). A new view, as F5 twice would make: GNOME gave the keyboard to the same
-        // window shown again and kept it there.
+        // window shown again and kept it there. Still the same view to the operator: blank if it was.
+        const bool blank = isBlank();
         close();
         openOn(next);
+        setBlank(blank);
         return;
     }
     QWindow* had = QGuiApplication::focusWindow();
@@ -231,6 +272,14 @@ void AudienceScreens::moveToNextScreen()
     showFullScreenOn(next);
     keepFocus(had);
 }
+
+void AudienceScreens::setBlank(bool on)
+{
+    if (window_ != nullptr)
+        window_->setBlank(on);
+}
+
+bool AudienceScreens::isBlank() const { return window_ != nullptr && window_->isBlank(); }
 
 void AudienceScreens::showFullScreenOn(QScreen* screen)
 {
@@ -286,6 +335,11 @@ void AudienceScreens::showBeside()
         window_->setGeometry(QRect(inside.topLeft(), window_->size().boundedTo(inside.size())));
     }
     window_->show();
+    // Where it overlaps the operator's window, under it: a window manager puts a new window on top of the
+    // others even when it does not give it the keyboard (openbox does), and the operator's controls stay in
+    // sight.
+    if (!room.isValid() && stackedByTheProgram())
+        window_->lower();
     askForNothing(*window_);
 }
 

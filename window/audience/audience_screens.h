@@ -2,6 +2,7 @@
 
 #include "audience_window.h"
 #include "session.h"
+#include "stay_awake.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,10 +17,12 @@ namespace tapsola {
 // Where the audience window opens, moves and goes, for the operator's window: F5 opens it and closes it,
 // Shift+F5 moves it, full screen, to the next screen. With two or more screens it opens full screen on the
 // largest screen other than the operator's; with one, as an ordinary window beside the operator's where
-// there is room. It closes when its screen goes away. None of this takes the focus from the operator.
+// there is room, else under it. Outputs that show the same picture (mirrored) are one screen. It closes when
+// its screen goes away. None of this takes the focus from the operator.
 class AudienceScreens : public QObject {
 public:
-    AudienceScreens(Session& session, QWidget& operatorWindow);
+    // The screens stay awake through `awake` while the view is open.
+    AudienceScreens(Session& session, QWidget& operatorWindow, StayAwake& awake);
     ~AudienceScreens() override;
 
     // F5 and Shift+F5 on `window`, whatever has the focus in it.
@@ -33,6 +36,10 @@ public:
     void close();
     // The next screen after the one it is on, in the system's order, full screen; opens it if closed.
     void moveToNextScreen();
+    // The room's view black, or its picture back; nothing while it is closed. A view opened anew shows the
+    // picture.
+    void setBlank(bool on);
+    bool isBlank() const;
 
 private:
     // On `screen`, or where open() puts it when that is nullptr.
@@ -50,6 +57,8 @@ private:
     Session& session_;
     QWidget& operator_;
     QPointer<AudienceWindow> window_;
+    StayAwake& awake_;
+    StayAwake::Hold awakeWhileOpen_;
     QMetaObject::Connection focusGuard_;
     QMetaObject::Connection screenSize_; // the full screen follows its screen's size
     QTimer* guardTime_;

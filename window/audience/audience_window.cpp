@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -18,11 +19,13 @@ namespace {
 // How much of the window the title may fill.
 constexpr double titleWidth = 0.8;
 constexpr double titleHeight = 0.4;
+constexpr int pointerStillMs = 2000;
 
 } // namespace
 
 AudienceWindow::AudienceWindow(Session& session)
-    : QWidget(nullptr), session_(session), title_(nullptr), board_(nullptr)
+    : QWidget(nullptr), session_(session), title_(nullptr), board_(nullptr), blank_(nullptr),
+      stillness_(new QTimer(this))
 {
     // Before anything in it exists, which Qt might describe.
     keepFromAssistiveTechnology(*this);
@@ -50,6 +53,24 @@ AudienceWindow::AudienceWindow(Session& session)
     title_->setPalette(qt::labelPalette(qt::colour(ots.backColour), qt::colour(ots.textColour)));
     title_->setAutoFillBackground(false);
     title_->setFont(designFont(ots.font));
+    blank_ = new QWidget(this);
+    blank_->setObjectName(QStringLiteral("blank"));
+    QPalette black = blank_->palette();
+    for (QPalette::ColorGroup g : qt::allGroups)
+        black.setColor(g, QPalette::Window, Qt::black);
+    blank_->setPalette(black);
+    blank_->setAutoFillBackground(true);
+    blank_->hide();
+    // Every move of the pointer comes to the window itself, whatever it is over: it takes no clicks anyway.
+    for (QWidget* part : {static_cast<QWidget*>(board_), static_cast<QWidget*>(title_), blank_})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setMouseTracking(true);
+    // Hidden from the start: a pointer that has not moved over a new window is a still one.
+    setCursor(Qt::BlankCursor);
+    stillness_->setObjectName(QStringLiteral("pointerStillness"));
+    stillness_->setSingleShot(true);
+    stillness_->setInterval(pointerStillMs);
+    connect(stillness_, &QTimer::timeout, this, [this] { setCursor(Qt::BlankCursor); });
 
     resize(960, 540);
     // Its size follows its screen's, also while it draws every frame of a spin on a busy machine.
@@ -103,9 +124,19 @@ void AudienceWindow::setFullScreen(bool on)
         showNormal();
 }
 
+void AudienceWindow::setBlank(bool on)
+{
+    blank_->setGeometry(rect());
+    blank_->raise();
+    blank_->setVisible(on);
+}
+
+bool AudienceWindow::isBlank() const { return !blank_->isHidden(); }
+
 void AudienceWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    blank_->setGeometry(rect());
     layOut(session_.model());
 }
 
@@ -117,12 +148,20 @@ void AudienceWindow::closeEvent(QCloseEvent* event)
     emit closed();
 }
 
-void AudienceWindow::changeEvent(QEvent* event)
+void AudienceWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    QWidget::changeEvent(event);
-    // No pointer over the room's picture while it fills a screen.
-    if (event->type() == QEvent::WindowStateChange)
-        setCursor(isFullScreen() ? Qt::BlankCursor : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(event);
+    if (cursor().shape() == Qt::BlankCursor)
+        setCursor(Qt::ArrowCursor);
+    stillness_->start();
+}
+
+bool AudienceWindow::event(QEvent* event)
+{
+    // Nothing to wait for while the pointer is elsewhere; back over the window, it shows when it moves.
+    if (event->type() == QEvent::Leave || event->type() == QEvent::Hide)
+        stillness_->stop();
+    return QWidget::event(event);
 }
 
 } // namespace tapsola

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 
 namespace tapsola {
 
@@ -25,8 +26,11 @@ public:
     void mirror(const WindowModel& m, const Changes& changes, const Operation& op) override;
     void showBatch() override { board_->showColours(); }
 
-    // F11 and Escape in this window: full screen, with no pointer over it, or back.
+    // F11 and Escape in this window: full screen, or back.
     void setFullScreen(bool on);
+    // Black, the room's picture hidden, or the picture again; a new window shows the picture.
+    void setBlank(bool on);
+    bool isBlank() const;
 
 signals:
     // The window was closed, by its own close button or key, or by the program.
@@ -35,7 +39,8 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // Lays the window out again for its size and what the model shows, and shows the model whole.
@@ -46,6 +51,10 @@ private:
     Session::Subscription subscription_;
     QLabel* title_;
     AudienceBoard* board_;
+    QWidget* blank_; // over everything else, while shown
+    // The pointer over the room's picture hides once it has kept still this long; runs only while the pointer
+    // is over the window and shown.
+    QTimer* stillness_;
     // The arrangement of the board as shown; its count is 0 while the title is shown.
     arrangement::Arrangement arranged_;
 };

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
 
@@ -250,6 +251,54 @@ void chooseCount(OperatorWindow& operatorWindow, int players)
         clickControl(operatorWindow, {Control::Cmdmore});
 }
 
+// What a key from a presenter's remote should do.
+enum class RemoteDoes { Nothing, StartsTheSpin, StopsIt, Blanks, Types, ClosesTheView };
+
+// A board with a name on it in `phase` (Setup has none), for keys that must never lose it; with the name box
+// holding a name half typed and the keyboard when `typing`, else with the keyboard on "Ok".
+void reachWithAName(OperatorWindow& operatorWindow, Phase phase, bool typing)
+{
+    using namespace std::chrono_literals;
+    if (phase == Phase::Setup)
+        return;
+    if (phase == Phase::Full) {
+        chooseCount(operatorWindow, 2);
+        openBoard(operatorWindow);
+        giveByHand(operatorWindow, 0, QStringLiteral("Aino"));
+        giveByHand(operatorWindow, 1, QStringLiteral("Eino"));
+        return;
+    }
+    openBoard(operatorWindow);
+    giveByHand(operatorWindow, 0, QStringLiteral("Aino"));
+    switch (phase) {
+    case Phase::Spinning:
+    case Phase::Placing:
+        clickControl(operatorWindow, {Control::Cmdstart});
+        advanceClock(operatorWindow, 50ms);
+        if (phase == Phase::Spinning)
+            break;
+        clickControl(operatorWindow, {Control::Cmdstop});
+        advanceClock(operatorWindow, 20ms);
+        // Hiding Cmdstop moved the keyboard on to the name box; otherwise the operator has tabbed on to "Ok".
+        if (typing)
+            typeName(operatorWindow, QStringLiteral("Ville"));
+        else
+            operatorWindow.widget({Control::Cmdok})->setFocus(Qt::TabFocusReason);
+        break;
+    case Phase::AskNew: clickControl(operatorWindow, Lblnro(5)); break;
+    case Phase::AskRemove: clickControl(operatorWindow, Lblnro(0)); break;
+    default: break;
+    }
+}
+
+QStringList namesOf(const WindowModel& m)
+{
+    QStringList names;
+    for (int i = 0; i < 100; ++i)
+        names << QString::fromStdString(m.controls.caption(Lblnimi(i)));
+    return names;
+}
+
 // The operator's own doing: a click on the audience window, once it has been open a while.
 bool focusOn(AudienceWindow* audience)
 {
@@ -291,6 +340,9 @@ private:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(RemoteDoes)
+Q_DECLARE_METATYPE(tapsola::Phase)
 
 class AudienceTest : public QObject {
     Q_OBJECT
@@ -810,6 +862,225 @@ private slots:
         QTest::keyClick(view, Qt::Key_A, Qt::AltModifier);
         QCOMPARE(phaseOf(operatorWindow->model()), Phase::Spinning);
         QVERIFY(operatorHasFocus(*operatorWindow));
+    }
+
+    // The keys that presentation remotes send, in every phase, pressed in the operator's window and in the
+    // room's view: Page Down runs the draw, B and "." blank the view, and none of them loses or changes a name;
+    // while the name box has the keyboard, B and "." type and Page Down does nothing.
+    void aPresentersRemote_data()
+    {
+        QTest::addColumn<Phase>("phase");
+        QTest::addColumn<bool>("typing");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<bool>("inView");
+        QTest::addColumn<RemoteDoes>("does");
+        using D = RemoteDoes;
+        struct Place {
+            const char* name;
+            Phase phase;
+            bool typing;
+        };
+        const Place places[] = {{"Setup", Phase::Setup, false},      {"Ready", Phase::Ready, false},
+                                {"Spinning", Phase::Spinning, false}, {"Placing", Phase::Placing, false},
+                                {"typing a name", Phase::Placing, true}, {"AskNew", Phase::AskNew, false},
+                                {"AskRemove", Phase::AskRemove, false}, {"Full", Phase::Full, false}};
+        struct Key {
+            const char* name;
+            Qt::Key key;
+            bool alsoInView;
+        };
+        const Key keys[] = {{"Page Down", Qt::Key_PageDown, true}, {"Page Up", Qt::Key_PageUp, true},
+                            {"B", Qt::Key_B, true},                {"period", Qt::Key_Period, true},
+                            {"F5", Qt::Key_F5, true},              {"Esc", Qt::Key_Escape, true},
+                            {"Right", Qt::Key_Right, false},       {"Left", Qt::Key_Left, false}};
+        for (const Place& place : places) {
+            for (const Key& key : keys) {
+                D does = D::Nothing;
+                if (key.key == Qt::Key_PageDown && place.phase == Phase::Ready)
+                    does = D::StartsTheSpin;
+                else if (key.key == Qt::Key_PageDown && place.phase == Phase::Spinning)
+                    does = D::StopsIt;
+                else if (key.key == Qt::Key_B || key.key == Qt::Key_Period)
+                    does = place.typing ? D::Types : D::Blanks;
+                else if (key.key == Qt::Key_F5)
+                    does = D::ClosesTheView;
+                for (bool inView : {false, true}) {
+                    if (inView && !key.alsoInView)
+                        continue;
+                    QTest::addRow("%s, %s in the %s", place.name, key.name, inView ? "view" : "operator's window")
+                        << place.phase << place.typing << key.key << inView << does;
+                }
+            }
+        }
+    }
+
+    void aPresentersRemote()
+    {
+        QFETCH(Phase, phase);
+        QFETCH(bool, typing);
+        QFETCH(Qt::Key, key);
+        QFETCH(bool, inView);
+        QFETCH(RemoteDoes, does);
+        if (inView && QGuiApplication::platformName() == QLatin1String("wayland"))
+            QSKIP("Weston 10 moves the keyboard between windows only by its own choice");
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        reachWithAName(*operatorWindow, phase, typing);
+        QCOMPARE(phaseOf(operatorWindow->model()), phase);
+        auto* box = static_cast<QLineEdit*>(operatorWindow->widget({Control::Txtnimi}));
+        operatorWindow.audience().open();
+        QPointer<AudienceWindow> audience = shownAudienceWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(audience));
+        if (inView)
+            QVERIFY(focusOn(audience));
+        else
+            QVERIFY(operatorHasFocus(*operatorWindow));
+        QCOMPARE(box->isVisible() && operatorWindow->focusWidget() == box, typing);
+        const WindowModel before = operatorWindow->model();
+        const QString text = box->text();
+
+        QTest::keyClick(inView ? audience->windowHandle() : operatorWindow->windowHandle(), key);
+        const WindowModel& after = operatorWindow->model();
+        QCOMPARE(namesOf(after), namesOf(before));
+        QCOMPARE(box->text(), does == RemoteDoes::Types ? text + QTest::keyToAscii(key) : text);
+        switch (does) {
+        case RemoteDoes::StartsTheSpin: QCOMPARE(phaseOf(after), Phase::Spinning); break;
+        case RemoteDoes::StopsIt: QCOMPARE(phaseOf(after), Phase::Placing); break;
+        case RemoteDoes::Types: QCOMPARE(phaseOf(after), phase); break;
+        default: QVERIFY(after == before);
+        }
+        if (does == RemoteDoes::ClosesTheView) {
+            QVERIFY(shownAudienceWindow() == nullptr);
+        } else {
+            QCOMPARE(shownAudienceWindow(), audience.data());
+            QCOMPARE(audience->isBlank(), does == RemoteDoes::Blanks);
+            if (does != RemoteDoes::Blanks)
+                CHECK_AUDIENCE(operatorWindow);
+        }
+        CHECK_MIRROR(*operatorWindow);
+    }
+
+    // Blank is black over the whole view and nothing else; the same key brings the picture back, and a view
+    // closed and opened again shows the picture.
+    void blankIsBlackUntilAskedAgain()
+    {
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        AudienceWindow* audience = openOnFullBoard(operatorWindow);
+        // Where the keyboard is: Weston gives it to the view, which passes keys on.
+        auto press = [&](Qt::Key key) {
+            QWindow* has = QGuiApplication::focusWindow();
+            QTest::keyClick(has != nullptr ? has : operatorWindow->windowHandle(), key);
+        };
+        QVERIFY(audience != nullptr);
+        QVERIFY(operatorHasFocus(*operatorWindow));
+        settle();
+        const QImage operatorPicture = shownPicture(*operatorWindow);
+        const WindowModel before = operatorWindow->model();
+        press(Qt::Key_B);
+        settle();
+        const QImage black = shownPicture(*audience);
+        QCOMPARE(inkIn(black, black.rect(), Qt::black), QRect());
+        QVERIFY(operatorWindow->model() == before);
+        // Not on Wayland, where Weston moves the keyboard between the windows by its own choice, and the
+        // operator's window's focus frame with it.
+        if (QGuiApplication::platformName() != QLatin1String("wayland"))
+            QCOMPARE(shownPicture(*operatorWindow), operatorPicture);
+        // Drawn black also while the board under it changes, which then paints nothing.
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                paints += e->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } boardPaints;
+        boardOf(*audience)->installEventFilter(&boardPaints);
+        clickControl(*operatorWindow, {Control::Cmdstart});
+        for (int frame = 0; frame < 3; ++frame) {
+            advanceClock(*operatorWindow, frameInterval(*operatorWindow));
+            settle();
+        }
+        QCOMPARE(boardPaints.paints, 0);
+        const QImage spinning = shownPicture(*audience);
+        QCOMPARE(inkIn(spinning, spinning.rect(), Qt::black), QRect());
+        press(Qt::Key_Period);
+        QVERIFY(!audience->isBlank());
+        advanceClock(*operatorWindow, frameInterval(*operatorWindow));
+        settle();
+        QVERIFY(boardPaints.paints > 0);
+        CHECK_AUDIENCE(operatorWindow);
+        press(Qt::Key_B);
+        QVERIFY(audience->isBlank());
+        press(Qt::Key_F5);
+        QVERIFY(shownAudienceWindow() == nullptr);
+        press(Qt::Key_F5);
+        audience = shownAudienceWindow();
+        QVERIFY(audience != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(audience));
+        QVERIFY(!audience->isBlank());
+        CHECK_AUDIENCE(operatorWindow);
+    }
+
+    // The pointer over the view: hidden in a new view, shown when it moves there, hidden again once it has
+    // kept still a moment; nothing waits while it is hidden or elsewhere.
+    void thePointerHidesWhenStill()
+    {
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        operatorWindow.audience().open();
+        AudienceWindow* audience = shownAudienceWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(audience));
+        auto* still = audience->findChild<QTimer*>(QStringLiteral("pointerStillness"));
+        QVERIFY(still != nullptr);
+        QCOMPARE(audience->cursor().shape(), Qt::BlankCursor);
+        QVERIFY(!still->isActive());
+        // Over a number's cell, which takes no mouse of its own.
+        const QPoint over = toQt(arrangedIn(*audience, operatorWindow->model().playerCount).number(3)).center();
+        QTest::mouseMove(audience->windowHandle(), over);
+        QTRY_COMPARE(audience->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(still->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(audience->cursor().shape(), Qt::BlankCursor, 5000);
+        QVERIFY(!still->isActive());
+        QTest::mouseMove(audience->windowHandle(), over + QPoint(5, 5));
+        QTRY_COMPARE(audience->cursor().shape(), Qt::ArrowCursor);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(audience, &leave);
+        QVERIFY(!still->isActive());
+    }
+
+    // A projector that mirrors the laptop shows the laptop's picture: one screen. The view opens as on one
+    // screen, not full screen over the operator's controls, which would have the names typed blind; Shift+F5
+    // goes round the screens that show pictures of their own.
+    void mirroredScreensAreOne()
+    {
+        if (!offscreen())
+            QSKIP("the screens are plugged and unplugged through the offscreen platform");
+        const QJsonObject mirror = screenConfig(QStringLiteral("mirror"), 0, 1366, 768);
+        for (const QJsonArray& screens : {QJsonArray{laptop, mirror}, QJsonArray{mirror, laptop}}) {
+            setScreens(screens);
+            OpenWindow operatorWindow = openWindow(Time::Manual);
+            openBoard(*operatorWindow);
+            pressKey(*operatorWindow, Qt::Key_F5);
+            AudienceWindow* audience = shownAudienceWindow();
+            QVERIFY(audience != nullptr);
+            QVERIFY(QTest::qWaitForWindowExposed(audience));
+            QVERIFY(!audience->isFullScreen());
+            QVERIFY(operatorWindow->screen()->geometry().contains(audience->frameGeometry()));
+            QVERIFY(operatorHasFocus(*operatorWindow));
+            CHECK_AUDIENCE(operatorWindow);
+            pressKey(*operatorWindow, Qt::Key_F5);
+            QVERIFY(shownAudienceWindow() == nullptr);
+        }
+        // With a projector of its own besides: full screen there, and Shift+F5 goes to the laptop and back.
+        setScreens({laptop, mirror, projector});
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        pressKey(*operatorWindow, Qt::Key_F5);
+        AudienceWindow* audience = shownAudienceWindow();
+        QVERIFY(audience != nullptr);
+        QCOMPARE(audience->screen()->name(), QStringLiteral("projector"));
+        pressKey(*operatorWindow, Qt::Key_F5, Qt::ShiftModifier);
+        QVERIFY(QTest::qWaitFor([&] { return audience->screen()->geometry() == operatorWindow->screen()->geometry(); }));
+        pressKey(*operatorWindow, Qt::Key_F5, Qt::ShiftModifier);
+        QVERIFY(QTest::qWaitFor([&] { return audience->screen()->name() == QStringLiteral("projector"); }));
     }
 
     void screenGoneMidSpinClosesItAndTheDrawGoesOn()

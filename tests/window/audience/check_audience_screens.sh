@@ -9,7 +9,9 @@
 # - when the projector goes away (xrandr --off), idle and in the middle of a draw (Alt+J opens the board, Alt+A
 #   starts the spin), it closes, the program keeps running (the draw too) and F5 opens it again, now as an
 #   ordinary window on the one screen left: beside the operator's window where a side has room, else at the
-#   screen's top-left; the projector coming back while it is open changes nothing until Shift+F5;
+#   screen's top-left, under the operator's window; the projector coming back while it is open changes
+#   nothing until Shift+F5;
+# - with the projector mirroring the laptop (the same geometry) F5 opens it as on one screen, not full screen;
 # - the program prints nothing on stderr.
 # There is no window manager: full screen is the window's geometry equal to the output's. Keys go with xdotool
 # to the window that has the X input focus: the operator's window, focused once at start. Each check prints
@@ -18,7 +20,7 @@
 set -uo pipefail
 program=${1:?usage: check_audience_screens.sh PROGRAM}
 missing=()
-for tool in xdotool xrandr xprop xev stdbuf import md5sum timeout; do
+for tool in xdotool xrandr xprop xev xwininfo stdbuf import md5sum timeout; do
     command -v "$tool" >/dev/null || missing+=("$tool")
 done
 [ ${#missing[@]} -eq 0 ] || { echo "FAIL: missing: ${missing[*]}; scripts/setup.sh installs them"; exit 1; }
@@ -109,6 +111,17 @@ audience_within() {
     [ "$l" -ge "$rl" ] && [ "$t" -ge "$rt" ] && [ "$r" -le "$rr" ] && [ "$b" -le "$rb" ]
 }
 audience_at() { [ "$(geometry_of "$(window_of "$audience_title")" | cut -d+ -f2-)" = "$1" ]; }
+# The audience window lies under the operator's window in the stack: with no window manager both are children
+# of the root window, which xwininfo lists from the top down.
+audience_under_operator() {
+    local a order
+    a=$(printf '0x%x' "$(window_of "$audience_title")")
+    order=$(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ { print $1 }')
+    local at_a at_o
+    at_a=$(grep -nx "$a" <<<"$order" | cut -d: -f1)
+    at_o=$(grep -nx "$(printf '0x%x' "$operator")" <<<"$order" | cut -d: -f1)
+    [ -n "$at_a" ] && [ -n "$at_o" ] && [ "$at_a" -gt "$at_o" ]
+}
 audience_is() { [ "$(audience_state)" = "$1" ]; }
 
 # The X input focus as the server has it (1 is PointerRoot); -f: not walked up to a named window.
@@ -253,8 +266,8 @@ read -r ol ot or ob <<<"$(edges "$laptop")"
 free="$((l - ol)) px left, $((or - r)) px right, $((t - ot)) px above, $((ob - b)) px below"
 [ $((l - ol)) -lt 200 ] && [ $((or - r)) -lt 200 ] && [ $((t - ot)) -lt 200 ] && [ $((ob - b)) -lt 200 ] ||
     fail "the operator's window has moved: $free free around it, not the few px that the next check needs"
-action "F5 opens it again on the one screen left, where no side has room ($free): at the screen's top-left" F5 \
-    eval 'audience_ordinary_on "$laptop" && audience_at "${laptop#*+}"'
+action "F5 opens it again on the one screen left, where no side has room ($free): at the screen's top-left, under the operator's window" F5 \
+    eval 'audience_ordinary_on "$laptop" && audience_at "${laptop#*+}" && audience_under_operator'
 held=$(audience_state)
 focus_mark
 xrandr --output "$TAPSOLA_PROJECTOR_OUTPUT" --mode "${projector%%+*}" --pos "$(cut -d+ -f2- <<<"$projector" | tr + x)"
@@ -309,6 +322,15 @@ else
 fi
 stderr_quiet "the projector turned off mid-draw"
 action "F5 opens it again on the one screen left, beside the operator's window: in the free $below below it" F5 \
+    eval 'audience_ordinary_on "$laptop" && audience_within "$below"'
+
+### The projector mirroring the laptop: the same picture, one screen.
+action "F5 closes it" F5 audience_closed
+xrandr --addmode "$TAPSOLA_PROJECTOR_OUTPUT" "${laptop%%+*}" 2>/dev/null
+xrandr --output "$TAPSOLA_PROJECTOR_OUTPUT" --mode "${laptop%%+*}" --pos "$(cut -d+ -f2- <<<"$laptop" | tr + x)" ||
+    give_up "xrandr cannot make the projector mirror the laptop"
+sleep 1
+action "the projector mirroring the laptop, F5 opens it as on one screen, beside the operator's window: in the free $below below it" F5 \
     eval 'audience_ordinary_on "$laptop" && audience_within "$below"'
 
 ### The end.
