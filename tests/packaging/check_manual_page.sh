@@ -22,7 +22,7 @@ done
 
 # The keys of the window, as README's "Using it from the keyboard" names them.
 for key in Tab Shift+Tab Space Enter Alt+J Alt+A Alt+P Alt+O Alt+K Alt+E Ctrl+Plus Ctrl+Minus Ctrl+0 Ctrl+wheel \
-    F11 Esc Ctrl+C F5 Shift+F5 F1 Ctrl+Z; do
+    F11 Esc Ctrl+C F5 Shift+F5 F1 Ctrl+Z "Page Down" B; do
     grep -qE "(^|[^A-Za-z0-9+])${key//+/\\+}([^A-Za-z0-9+]|$)" <<<"$text" || fail "the page does not name the key $key"
 done
 

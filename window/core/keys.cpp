@@ -32,6 +32,12 @@ constexpr std::array view{
         "moves the audience view to the next screen"},
 };
 
+// A presenter's remote sends these; in the name box they type as in any text box.
+constexpr std::array remote{
+    Key{{"Page Down", ""}, "Page Down", "Aloittaa tai pysäyttää arvonnan", "starts a draw, or stops it"},
+    Key{{"B", "."}, "B / .", "Yleisönäkymä mustaksi / takaisin", "blanks the audience view, and back"},
+};
+
 constexpr std::array other{
     Key{{"Ctrl+C", ""}, "Ctrl+C", "Kopioi arvotun järjestyksen", "copies the drawn order (outside the name box)"},
     Key{{"Ctrl+Z", ""}, "Ctrl+Z", "Palauttaa tyhjennetyn taulun tai poistetun nimen",
@@ -43,6 +49,7 @@ constexpr std::array all{
     Group{"Liikkuminen", "Moving", moving},
     Group{"Näkyvät painikkeet", "The buttons shown", buttons},
     Group{"Näkymä", "The view", view},
+    Group{"Esitysohjain", "A presenter's remote", remote},
     Group{"Muut", "Other", other},
 };
 

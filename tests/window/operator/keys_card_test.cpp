@@ -73,6 +73,8 @@ QString tableName(const QKeySequence& keys)
         return QStringLiteral("Ctrl+Plus");
     if (name == QLatin1String("Ctrl+-"))
         return QStringLiteral("Ctrl+Minus");
+    if (name == QLatin1String("PgDown"))
+        return QStringLiteral("Page Down");
     return name;
 }
 
