@@ -84,7 +84,8 @@ void AudienceWindow::layOut(const WindowModel& m)
 
 void AudienceWindow::mirror(const WindowModel& m, const Changes& changes, const Operation& op)
 {
-    // Only a click opens the board, changes the count or clears it.
+    // Only an operation that is no tick opens the board, changes the count or clears it: a click, and
+    // whatever brings back an earlier state.
     if (op.kind != Operation::Kind::Tick) {
         const bool setup = phaseOf(m) == Phase::Setup;
         if (setup != (arranged_.count == 0) || (!setup && m.playerCount != arranged_.count)) {
@@ -93,6 +94,8 @@ void AudienceWindow::mirror(const WindowModel& m, const Changes& changes, const 
         }
     }
     changes.forEach([&](const Change& c) { board_->apply(c, m); });
+    // The marks and the count follow the model and what changed, whichever operation it was.
+    board_->showMarks(m);
 }
 
 void AudienceWindow::setFullScreen(bool on)
