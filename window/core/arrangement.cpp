@@ -67,7 +67,8 @@ Rect Arrangement::emptyEnd() const
     const int top = last.y + last.height + lineWidth();
     if (top >= b.y + b.height)
         return {};
-    const int x = columnEdge((count - 1) / rows);
+    // The line on the last column's left stays, closing the column before it.
+    const int x = columnEdge((count - 1) / rows) + lineWidth();
     return {x, top, b.x + b.width - x, b.y + b.height - top};
 }
 

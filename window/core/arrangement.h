@@ -81,8 +81,9 @@ struct Arrangement {
     Rect slot(int i) const;
     // Every cell with the lines around them.
     Rect board() const;
-    // The part of board() below the last slot's closing line, where the last column has no slots: empty
-    // when every column is full. Drawn as the ground around the board, as if the board ended there.
+    // The part of board() below the last slot's closing line, where the last column has no slots, right of
+    // the line that closes the column before: empty when every column is full. Drawn as the ground around
+    // the board, as if the board ended there.
     Rect emptyEnd() const;
 
 private:

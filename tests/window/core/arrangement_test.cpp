@@ -92,6 +92,10 @@ TEST_P(Arranged, EveryNumberInUseIsOnTheScreenInTheWindowsOrderWithRoomForItsNam
         EXPECT_EQ(empty.y + empty.height, a.board().y + a.board().height);
         for (const Rect& cell : cells)
             EXPECT_FALSE(overlap(cell, empty));
+        // The column before keeps the line on its right all the way down: its last name's cell ends a line
+        // before the empty end.
+        const Rect before = a.name(a.rows * ((c.count - 1) / a.rows) - 1);
+        EXPECT_EQ(empty.x, before.x + before.width + a.lineWidth());
     }
 }
 
