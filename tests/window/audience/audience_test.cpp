@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -360,6 +361,21 @@ private:
     QWidget* window_;
 };
 
+// The regions one widget is painted in.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QList<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            regions << static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
 } // namespace
 
 class AudienceTest : public QObject {
@@ -670,6 +686,88 @@ private slots:
                 }
             }
         }
+    }
+
+    void paintsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<int>("players");
+        QTest::newRow("25 players") << 25;
+        QTest::newRow("100 players") << 100;
+    }
+
+    // A spin frame repaints the slot put out and the slot lit, nothing else (not the count, not the marks);
+    // the stop repaints the drawn slot for its frame; the count's strip is repainted only when a name is
+    // committed; and while nothing moves nothing is painted.
+    void paintsOnlyWhatChanged()
+    {
+        QFETCH(int, players);
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        chooseCount(*operatorWindow, players);
+        openBoard(*operatorWindow);
+        operatorWindow.audience().open();
+        AudienceWindow* audience = shownAudienceWindow();
+        QVERIFY(audience != nullptr && QTest::qWaitForWindowExposed(audience));
+        const arrangement::Arrangement a = arrangedIn(*audience, players);
+        const QRect count = toQt(a.countArea);
+        settle();
+        PaintRecorder board(boardOf(*audience));
+        auto slotsOf = [&](std::initializer_list<int> which) {
+            QRegion r;
+            for (int i : which)
+                if (i >= 0)
+                    r += toQt(a.slot(i));
+            return r;
+        };
+        // Idle with the board open: a minute of ticks paints nothing.
+        advanceClock(*operatorWindow, 60s);
+        settle();
+        QCOMPARE(board.regions.size(), 0);
+
+        // A name committed, then the next spin: the mark on it goes with the spin's start.
+        clickControl(*operatorWindow, {Control::Cmdstart});
+        int lit = -1;
+        for (int frame = 0; frame < 20; ++frame) {
+            board.regions.clear();
+            const int before = operatorWindow->model().hasLit ? operatorWindow->model().litSlot : -1;
+            advanceClock(*operatorWindow, frameInterval(*operatorWindow));
+            settle();
+            lit = operatorWindow->model().litSlot;
+            QRegion painted;
+            for (const QRegion& r : board.regions)
+                painted += r;
+            QVERIFY2((painted - slotsOf({before, lit})).isEmpty(), qPrintable(QStringLiteral("frame %1").arg(frame)));
+            QVERIFY(!painted.intersects(count));
+        }
+        board.regions.clear();
+        clickControl(*operatorWindow, {Control::Cmdstop});
+        settle();
+        QRegion stopped;
+        for (const QRegion& r : board.regions)
+            stopped += r;
+        QVERIFY(stopped.intersects(toQt(a.slot(lit))));
+        QVERIFY((stopped - slotsOf({lit})).isEmpty());
+        advanceClock(*operatorWindow, 20ms);
+        typeName(*operatorWindow, QStringLiteral("Pelaaja"));
+        board.regions.clear();
+        clickControl(*operatorWindow, {Control::Cmdok});
+        settle();
+        QRegion committed;
+        for (const QRegion& r : board.regions)
+            committed += r;
+        QVERIFY(committed.intersects(count));
+        QVERIFY((committed - slotsOf({lit}) - count).isEmpty());
+        board.regions.clear();
+        advanceClock(*operatorWindow, 60s);
+        settle();
+        QCOMPARE(board.regions.size(), 0);
+        // The next spin's start takes the name's mark away: its slot alone.
+        clickControl(*operatorWindow, {Control::Cmdstart});
+        settle();
+        QRegion started;
+        for (const QRegion& r : board.regions)
+            started += r;
+        QVERIFY(started.intersects(toQt(a.slot(lit))));
+        QVERIFY((started - slotsOf({lit})).isEmpty());
     }
 
     void paintsOncePerFrameWhileSpinning()
