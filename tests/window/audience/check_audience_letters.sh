@@ -66,14 +66,17 @@ for v in XAUTHORITY ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
     [ -n "${!v:-}" ] && env_vars+=("$v=${!v}")
 done
 
-# xdotool types a capital letter that the keyboard map lacks as the small one (with a key of its own for the
-# keysym, not shifted): Ä, Ö and Å get spare keys of the server's map, both cases on each, and are pressed
-# as keysyms there.
+# xdotool types a capital letter that the keyboard map lacks as the small one (it gives the keysym a key of
+# its own, unshifted, and the program reads the key's first level): Ä, Ö and Å and their small letters get
+# spare keys of the server's map, each on a key of its own, so that no Shift is pressed for them either.
 declare -A capitals=([Ä]=Adiaeresis [Ö]=Odiaeresis [Å]=Aring)
-mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 && $2 >= 100 { print $2 }' | head -n 3)
-[ ${#spare[@]} -eq 3 ] || fail "no spare keys in the X server's keyboard map"
-xmodmap -e "keycode ${spare[0]} = adiaeresis Adiaeresis" -e "keycode ${spare[1]} = odiaeresis Odiaeresis" \
-    -e "keycode ${spare[2]} = aring Aring"
+mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 && $2 >= 100 { print $2 }' | head -n 6)
+[ ${#spare[@]} -eq 6 ] || fail "no spare keys in the X server's keyboard map"
+k=0
+for sym in adiaeresis Adiaeresis odiaeresis Odiaeresis aring Aring; do
+    xmodmap -e "keycode ${spare[$k]} = $sym $sym"
+    k=$((k + 1))
+done
 type_name() {
     local LC_ALL=C.UTF-8
     local text=$1 run='' c k
