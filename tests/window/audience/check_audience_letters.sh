@@ -85,7 +85,8 @@ type_name() {
         if [ -n "${capitals[$c]:-}" ]; then
             [ -z "$run" ] || xdotool type --delay 20 "$run"
             run=''
-            keys "${capitals[$c]}"
+            # No modifier is held while a name is typed: none to clear, and none to press again after it.
+            xdotool key "${capitals[$c]}"
         else
             run+=$c
         fi
