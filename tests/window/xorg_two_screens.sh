@@ -3,7 +3,7 @@
 # video driver (xorg_dummy.conf; from version 0.4.0 it has RandR outputs that xrandr turns on and off like real
 # ones), on a free display number, with its own access cookie and log. xrandr then makes the first output a
 # laptop's 1366x768 at +0+0 (the primary one) and the second a projector's 1920x1080 (or the mode named in
-# TAPSOLA_PROJECTOR_MODE: 1920x1080 or 3840x2160) at +1366+0. COMMAND gets
+# TAPSOLA_PROJECTOR_MODE: 1024x768, 1920x1080 or 3840x2160) at +1366+0. COMMAND gets
 # DISPLAY and XAUTHORITY, the outputs' names in TAPSOLA_LAPTOP_OUTPUT and TAPSOLA_PROJECTOR_OUTPUT and their
 # geometries (WIDTHxHEIGHT+X+Y, the mode's name being WIDTHxHEIGHT) in TAPSOLA_LAPTOP_GEOMETRY and
 # TAPSOLA_PROJECTOR_GEOMETRY. The server is stopped afterwards whatever happens. Runs as root or not, with or
@@ -81,12 +81,13 @@ laptop=${outputs[0]} projector=${outputs[1]}
 # A mode that the server does not have yet is added with its usual timings (as a laptop's panel gives them).
 declare -A modelines=(
     [1366x768]="85.50 1366 1436 1579 1792 768 771 774 798 +hsync +vsync"
+    [1024x768]="65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync"
     [1920x1080]="148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync"
     [3840x2160]="533.25 3840 3888 3920 4000 2160 2163 2168 2222 +hsync -vsync"
 )
 projector_mode=${TAPSOLA_PROJECTOR_MODE:-1920x1080}
 [ -n "${modelines[$projector_mode]:-}" ] && [ "$projector_mode" != 1366x768 ] ||
-    fail "TAPSOLA_PROJECTOR_MODE is $projector_mode, not 1920x1080 or 3840x2160"
+    fail "TAPSOLA_PROJECTOR_MODE is $projector_mode, not 1024x768, 1920x1080 or 3840x2160"
 # (Not grep -q on a pipe: grep would end it early, and pipefail would count xrandr's broken pipe.)
 modes=$(xrandr --verbose)
 for mode in 1366x768 "$projector_mode"; do

@@ -114,6 +114,8 @@ void AudienceWindow::mirror(const WindowModel& m, const Changes& changes, const 
         }
     }
     changes.forEach([&](const Change& c) { board_->apply(c, m); });
+    // The marks and the count follow the model and what changed, whichever operation it was.
+    board_->showMarks(m);
 }
 
 void AudienceWindow::setFullScreen(bool on)

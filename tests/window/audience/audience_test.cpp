@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -117,7 +118,7 @@ QRect cellPixels(const QImage& picture, const QRect& cell)
 }
 
 // The window's parts, found by their names.
-QWidget* boardOf(const AudienceWindow& a) { return a.findChild<QWidget*>(QStringLiteral("board")); }
+AudienceBoard* boardOf(const AudienceWindow& a) { return dynamic_cast<AudienceBoard*>(a.findChild<QWidget*>(QStringLiteral("board"))); }
 QLabel* titleOf(const AudienceWindow& a) { return a.findChild<QLabel*>(QStringLiteral("title")); }
 
 QRect toQt(const arrangement::Rect& r) { return {r.x, r.y, r.width, r.height}; }
@@ -128,50 +129,72 @@ arrangement::Arrangement arrangedIn(const AudienceWindow& a, int count)
     return arrangement::arrange(count, a.width(), a.height());
 }
 
-// What the cell of a slot label should show, in the board's coordinates.
+// What the cell of a slot label should show, in the board's coordinates, which are the window's.
 struct Cell {
     QRect rect;
     QString text;
     QFont font;
 };
 
-// Where the arrangement puts the cell; its text in the design's font at the arrangement's zoom, sized in pixels
-// for the board's screen as the window's labels are painted; a name cut as the window cuts it.
-Cell expectedCell(const QWidget& board, const arrangement::Arrangement& a, const WindowModel& m, ControlRef r)
+// Where the arrangement puts the cell; its text at the row's letters, a name smaller or shortened as the room
+// sees it.
+Cell expectedCell(const arrangement::Arrangement& a, const WindowModel& m, ControlRef r)
 {
     const bool number = r.control == Control::Lblnro;
-    const arrangement::Rect b = a.board();
-    const arrangement::Rect at = number ? a.number(r.index) : a.name(r.index);
-    Placement p;
-    p.zoom = a.zoom();
-    QFont font = p.font(layout::controlDesign(r).font);
-    font.setPixelSize(std::max(1, qRound(font.pointSizeF() * board.logicalDpiY() / 72.0)));
-    const QRect rect(at.x - b.x, at.y - b.y, at.width, at.height);
-    const QString text = number ? qt::text(layout::controlDesign(r).caption)
-                                : shownText(QString::fromStdString(m.controls.caption(r)), font, rect.width());
-    return {rect, text, font};
+    const QRect rect = toQt(number ? a.number(r.index) : a.name(r.index));
+    const QFont font = AudienceBoard::letters(a.letters());
+    if (number)
+        return {rect, qt::text(layout::controlDesign(r).caption).trimmed(), font};
+    AudienceBoard::Fitted fitted = AudienceBoard::fitName(QString::fromStdString(m.controls.caption(r)), font,
+                                                          rect.width() - 2 * a.textPadding(), a.smallestLetters);
+    return {rect, fitted.text, fitted.font};
 }
 
-// Where a cell's letters should be seen in the picture: at the cell's top, a number to its right edge and a
-// name from its left, as the window's labels align them; a long name cut at the cell's edge.
-QRect expectedInk(const QImage& picture, const Cell& cell, bool number)
+// What the rule for a name says, checked on its own: the whole name at the row's letters if it fits; else
+// whole at a smaller size, not below the smallest, if it fits there; else at the smallest, ending in "…".
+// Empty when the cell's text keeps it.
+QString nameRuleMismatch(const arrangement::Arrangement& a, const QString& name, const Cell& cell)
 {
-    const QFontMetricsF metrics(cell.font);
-    const double advance = metrics.horizontalAdvance(cell.text);
-    const QPointF baseline(number ? cell.rect.x() + cell.rect.width() - advance : cell.rect.x(),
-                           cell.rect.y() + metrics.ascent());
-    return outlineInk(cell.text, cell.font, baseline, cell.rect, picture.devicePixelRatio()) & cellPixels(picture, cell.rect);
+    const int room = cell.rect.width() - 2 * a.textPadding();
+    const int full = AudienceBoard::letters(a.letters()).pixelSize();
+    const int least = std::min(full, int(std::ceil(a.smallestLetters - 1e-9)));
+    if (name.size() < 200 && QFontMetricsF(cell.font).horizontalAdvance(cell.text) > room)
+        return QStringLiteral("\"%1\" is wider than its cell's room of %2").arg(cell.text).arg(room);
+    if (cell.font.pixelSize() > full || cell.font.pixelSize() < least)
+        return QStringLiteral("\"%1\" at %2 pixels, not within %3..%4").arg(cell.text).arg(cell.font.pixelSize()).arg(least).arg(full);
+    if (cell.text == name)
+        return {};
+    if (!cell.text.endsWith(QChar(0x2026)) || !name.startsWith(cell.text.chopped(1)))
+        return QStringLiteral("\"%1\" is neither \"%2\" nor its beginning with \"…\"").arg(cell.text, name);
+    QFont smallest = cell.font;
+    smallest.setPixelSize(least);
+    if (cell.font.pixelSize() != least || (name.size() < 200 && QFontMetricsF(smallest).horizontalAdvance(name) <= room))
+        return QStringLiteral("\"%1\" shortened though it fits at %2 pixels").arg(name).arg(least);
+    return {};
 }
 
-// What the room sees against the model: the title in Setup; else the board where the arrangement for the
-// model's count puts it, and in its picture every number in use in its cell: the cell in its colour (a corner
-// pixel, away from the text), the lines between the cells, the cell's text (its committed name as the window
-// cuts it) where its letters' outlines put it and in the text's colour, and the window's colour below a short
-// last column.
-QString audienceMismatches(AudienceWindow& a, const WindowModel& m)
+// Where a cell's letters should be seen in the picture: the line of text in the middle of the cell's height,
+// a number to its right edge and a name from its left, each the padding away; within `area`.
+QRect expectedInk(const QImage& picture, const Cell& cell, bool number, int padding, const QRect& area)
+{
+    const QPointF baseline = AudienceBoard::baseline(cell.rect, cell.font, cell.text, number, padding);
+    return outlineInk(cell.text, cell.font, baseline, area, picture.devicePixelRatio()) & cellPixels(picture, area);
+}
+
+// The slot whose name the room should see marked as last confirmed: -1 for none, `anyMark` when the test does
+// not follow it (then at most one committed name may be marked).
+constexpr int anyMark = -2;
+
+// What the room sees against the model: the title in Setup; else the board filling the window, the count of
+// numbers taken above the board, and in its picture every number in use in its cell: the cell in its colour
+// (a corner pixel, away from the text), the lines between the cells, the cell's text (its committed name as
+// the room is shown it) where its letters' outlines put it and in the text's colour, the window's ground
+// around the board and below a short last column, and the marks: the drawn number's slot while its name is
+// awaited, framed thickly, and the name last confirmed, framed thinly.
+QString audienceMismatches(AudienceWindow& a, const WindowModel& m, int confirmed = anyMark)
 {
     QLabel* title = titleOf(a);
-    QWidget* board = boardOf(a);
+    AudienceBoard* board = boardOf(a);
     if (title == nullptr || board == nullptr)
         return QStringLiteral("no title or no board in the audience window");
     QStringList out;
@@ -195,51 +218,99 @@ QString audienceMismatches(AudienceWindow& a, const WindowModel& m)
         return out.join('\n');
     }
     const arrangement::Arrangement arranged = arrangedIn(a, m.playerCount);
-    const arrangement::Rect boardRect = arranged.board();
-    if (board->geometry() != toQt(boardRect))
-        out << QStringLiteral("board not where the arrangement puts it");
+    if (board->geometry() != a.rect())
+        out << QStringLiteral("board does not fill the window");
     const QImage picture = shownPicture(*board);
     const QColor lines = qt::colour(layout::controlDesign({Control::Line1}).textColour);
     const QColor numberText = qt::colour(layout::controlDesign(Lblnro(0)).textColour);
     const QColor nameText = qt::colour(layout::controlDesign(Lblnimi(0)).textColour);
+    const QColor around = qt::colour(layout::windowDesign().backColour);
+    const QColor spotColour = qt::colour(layout::controlDesign({Control::Lblalusta}).backColour);
+    const QColor confirmedColour = expectedBackColour(Colour::Yellow);
+    // The drawn number, by a stop or by hand, while its name is awaited.
+    const int spot = phaseOf(m) == Phase::Placing ? m.targetSlot : -1;
+    const int padding = arranged.textPadding();
+    int marked = 0;
     // The numbers not in use have no cell: a count other than the model's puts the cells elsewhere, leaves one
     // unpainted or paints one in the empty end.
     for (int i = 0; i < m.playerCount; ++i) {
+        const int frame = i == spot ? AudienceBoard::spotlightWidth(arranged)
+                                    : AudienceBoard::confirmedWidth(arranged);
+        const QRect slot = toQt(arranged.slot(i));
+        // A frame runs round both cells; a number alone is lit yellow when it is clicked.
+        const QColor atCorner = pixelAt(picture, slot.topLeft());
+        const bool confirmedHere = i != spot && atCorner == confirmedColour &&
+                                   pixelAt(picture, slot.topRight()) == confirmedColour && m.reserved[std::size_t(i)] != 0;
+        if (i == spot && atCorner != spotColour)
+            out << QStringLiteral("the drawn number %1 is not framed").arg(i + 1);
+        if (confirmedHere)
+            ++marked;
+        if (confirmed != anyMark && confirmedHere != (i == confirmed))
+            out << QStringLiteral("the name of %1 marked %2, not %3").arg(i + 1).arg(confirmedHere).arg(i == confirmed);
+        const bool framed = i == spot || confirmedHere;
         for (ControlRef r : {Lblnro(i), Lblnimi(i)}) {
-            const Cell cell = expectedCell(*board, arranged, m, r);
+            const Cell cell = expectedCell(arranged, m, r);
             const QString name = QString::fromStdString(layout::objectName(r));
             const bool number = r.control == Control::Lblnro;
             const QColor back = expectedBackColour(m.controls.backColor(r));
+            // Inside a frame, if the slot has one.
+            const QRect inner = framed ? cell.rect.adjusted(number ? frame : 0, frame, number ? 0 : -frame, -frame) : cell.rect;
             // A hidden cell would show the lines' colour.
-            const QPoint corner(number ? cell.rect.left() + 1 : cell.rect.right() - 1, cell.rect.bottom() - 1);
+            const QPoint corner(number ? inner.left() + 1 : inner.right() - 1, inner.bottom() - 1);
             if (!m.controls.visible(r))
                 out << name + QStringLiteral(" not visible in the model while in use");
             if (pixelAt(picture, corner) != back)
                 out << name + QStringLiteral(" painted ") + pixelAt(picture, corner).name();
             if (pixelAt(picture, cell.rect.topLeft() - QPoint(1, 1)) != lines)
                 out << name + QStringLiteral(" has no line at its top left corner");
-            const QRect ink = inkIn(picture, cellPixels(picture, cell.rect), back);
-            const QString inkWrong = inkMismatch(ink, cell.text.isEmpty() ? QRect() : expectedInk(picture, cell, number));
+            if (!number) {
+                const QString rule = nameRuleMismatch(arranged, QString::fromStdString(m.controls.caption(r)), cell);
+                if (!rule.isEmpty())
+                    out << name + QStringLiteral(": ") + rule;
+            }
+            const QRect ink = inkIn(picture, cellPixels(picture, inner), back);
+            const QString inkWrong =
+                inkMismatch(ink, cell.text.isEmpty() ? QRect() : expectedInk(picture, cell, number, padding, inner));
             if (!inkWrong.isEmpty())
                 out << name + QStringLiteral(" \"%1\": ").arg(cell.text) + inkWrong;
             else if (!cell.text.isEmpty() && !inkReaches(picture, ink, number ? numberText : nameText))
                 out << name + QStringLiteral(" \"%1\": its letters are not in the text's colour").arg(cell.text);
         }
     }
+    if (marked > 1)
+        out << QStringLiteral("%1 names marked as the last confirmed").arg(marked);
+    // Around the board the window's ground, at the picture's edges and below a short last column.
+    for (const QPoint& p : {QPoint(1, 1), QPoint(a.width() - 2, a.height() - 2), QPoint(1, a.height() / 2),
+                            QPoint(a.width() - 2, a.height() / 2)})
+        if (pixelAt(picture, p) != around)
+            out << QStringLiteral("the picture's edge at %1,%2 is not the window's ground").arg(p.x()).arg(p.y());
     const arrangement::Rect empty = arranged.emptyEnd();
-    const QColor around = qt::colour(layout::windowDesign().backColour);
-    if (empty.width > 0 && pixelAt(picture, QPoint(empty.x - boardRect.x, empty.y - boardRect.y) + QPoint(1, 1)) != around)
-        out << QStringLiteral("the empty end of the last column is not the window's colour");
+    if (empty.width > 0 && pixelAt(picture, QPoint(empty.x, empty.y) + QPoint(1, 1)) != around)
+        out << QStringLiteral("the empty end of the last column is not the window's ground");
+    // The count, in the middle of its strip, in the title's colour.
+    const QString count = AudienceBoard::countText(m.reservedCount, m.playerCount);
+    const QFont countFont = AudienceBoard::letters(arranged.countLetters);
+    const QRect strip = toQt(arranged.countArea);
+    const QFontMetricsF metrics(countFont);
+    const QPointF baseline(strip.x() + (strip.width() - metrics.horizontalAdvance(count)) / 2,
+                           AudienceBoard::baseline(strip, countFont, count, false, 0).y());
+    const QRect countInk = inkIn(picture, cellPixels(picture, strip), around);
+    const QString countWrong = inkMismatch(countInk, outlineInk(count, countFont, baseline, strip, picture.devicePixelRatio()));
+    if (!countWrong.isEmpty())
+        out << QStringLiteral("the count \"%1\": ").arg(count) + countWrong;
+    else if (!inkReaches(picture, countInk, qt::colour(layout::controlDesign({Control::Lblots}).textColour)))
+        out << QStringLiteral("the count's letters are not in the title's colour");
     return out.join('\n');
 }
 
-#define CHECK_AUDIENCE(operatorWindow)                                                                                    \
+#define CHECK_AUDIENCE_MARKED(operatorWindow, confirmed)                                                           \
     do {                                                                                                         \
-        AudienceWindow* audience = shownAudienceWindow();                                                  \
+        AudienceWindow* audience = shownAudienceWindow();                                                        \
         QVERIFY(audience != nullptr);                                                                            \
-        const QString mismatches = audienceMismatches(*audience, (operatorWindow)->model());                             \
+        const QString mismatches = audienceMismatches(*audience, (operatorWindow)->model(), (confirmed));         \
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));                                                  \
     } while (false)
+#define CHECK_AUDIENCE(operatorWindow) CHECK_AUDIENCE_MARKED(operatorWindow, anyMark)
 
 void chooseCount(OperatorWindow& operatorWindow, int players)
 {
@@ -337,6 +408,21 @@ protected:
 
 private:
     QWidget* window_;
+};
+
+// The regions one widget is painted in.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QList<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            regions << static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
 };
 
 } // namespace
@@ -454,8 +540,8 @@ private slots:
                 size = projector->geometry().size();
                 return audience->size() == size;
             }));
-            const arrangement::Arrangement want = arrangement::arrange(100, size.width(), size.height());
-            QCOMPARE(boardOf(*audience)->geometry(), toQt(want.board()));
+            QCOMPARE(boardOf(*audience)->geometry(), audience->rect());
+            QCOMPARE(boardOf(*audience)->shownCount(), QStringLiteral("Varattu: 0 / 100"));
             CHECK_AUDIENCE(operatorWindow);
         }
     }
@@ -495,7 +581,7 @@ private slots:
             openBoard(*operatorWindow);
             // A name in the last slot, given by hand.
             giveByHand(*operatorWindow, players - 1, QStringLiteral("Anna Virtanen"));
-            QCOMPARE(boardOf(*audience)->geometry(), toQt(arrangedIn(*audience, players).board()));
+            QCOMPARE(boardOf(*audience)->geometry(), audience->rect());
             CHECK_AUDIENCE(operatorWindow);
             clickControl(*operatorWindow, {Control::Lblalusta});
         }
@@ -523,39 +609,68 @@ private slots:
         CHECK_AUDIENCE(operatorWindow);
         openBoard(*operatorWindow);
         CHECK_AUDIENCE(operatorWindow);
+        // The name last confirmed, which the room sees marked; -1 for none.
+        int confirmed = -1;
         for (int round = 0; round < std::min(players, 3); ++round) {
             clickControl(*operatorWindow, {Control::Cmdstart});
-            CHECK_AUDIENCE(operatorWindow);
+            // The next spin takes the mark away.
+            confirmed = -1;
+            CHECK_AUDIENCE_MARKED(operatorWindow, confirmed);
             for (int frame = 0; frame < 3; ++frame) {
                 advanceClock(*operatorWindow, frameInterval(*operatorWindow));
-                CHECK_AUDIENCE(operatorWindow);
+                CHECK_AUDIENCE_MARKED(operatorWindow, confirmed);
             }
             clickControl(*operatorWindow, {Control::Cmdstop});
             const int drawn = operatorWindow->model().litSlot;
-            CHECK_AUDIENCE(operatorWindow);
+            // The drawn number framed at once, before the name box opens.
+            QCOMPARE(boardOf(*shownAudienceWindow())->spotlit(), drawn);
+            CHECK_AUDIENCE_MARKED(operatorWindow, confirmed);
             advanceClock(*operatorWindow, 20ms);
-            CHECK_AUDIENCE(operatorWindow);
+            CHECK_AUDIENCE_MARKED(operatorWindow, confirmed);
             // What the operator types is not the room's until it is committed.
             typeName(*operatorWindow, QStringLiteral("Pelaaja %1").arg(round + 1));
             QCOMPARE(operatorWindow->model().controls.caption(Lblnimi(drawn)), std::string());
-            CHECK_AUDIENCE(operatorWindow); // no letters in the drawn name's cell
+            CHECK_AUDIENCE_MARKED(operatorWindow, confirmed); // no letters in the drawn name's cell
             clickControl(*operatorWindow, {Control::Cmdok});
             QCOMPARE(QString::fromStdString(operatorWindow->model().controls.caption(Lblnimi(drawn))).left(7),
                      QStringLiteral("Pelaaja"));
-            CHECK_AUDIENCE(operatorWindow); // the name's letters in its cell
+            confirmed = drawn;
+            QCOMPARE(boardOf(*shownAudienceWindow())->spotlit(), -1);
+            QCOMPARE(boardOf(*shownAudienceWindow())->shownCount(), QStringLiteral("Varattu: %1 / %2").arg(round + 1).arg(players));
+            CHECK_AUDIENCE_MARKED(operatorWindow, confirmed); // the name's letters in its cell, marked
         }
-        // A number taken back is free again.
-        const int taken = [&] {
-            for (int i = 0; i < players; ++i)
-                if (operatorWindow->model().reserved[static_cast<std::size_t>(i)])
+        // A number chosen by hand: asked about, the last name keeps its mark; accepted, the number is the drawn
+        // one until its name comes.
+        const int free = [&] {
+            for (int i = players - 1; i >= 0; --i)
+                if (!operatorWindow->model().reserved[static_cast<std::size_t>(i)])
                     return i;
             return -1;
         }();
+        if (free >= 0) {
+            clickControl(*operatorWindow, Lblnro(free));
+            CHECK_AUDIENCE_MARKED(operatorWindow, confirmed);
+            QCOMPARE(boardOf(*shownAudienceWindow())->spotlit(), -1);
+            clickControl(*operatorWindow, {Control::Cmdyes});
+            confirmed = -1;
+            QCOMPARE(boardOf(*shownAudienceWindow())->spotlit(), free);
+            CHECK_AUDIENCE_MARKED(operatorWindow, confirmed);
+            advanceClock(*operatorWindow, 20ms);
+            typeName(*operatorWindow, QStringLiteral("Annettu Nimi"));
+            clickControl(*operatorWindow, {Control::Cmdok});
+            confirmed = free;
+            CHECK_AUDIENCE_MARKED(operatorWindow, confirmed);
+        }
+        // A number taken back is free again: the count drops, and its mark goes with its name.
+        const int taken = confirmed;
         QVERIFY(taken >= 0);
+        const int before = operatorWindow->model().reservedCount;
         clickControl(*operatorWindow, Lblnro(taken));
-        CHECK_AUDIENCE(operatorWindow);
+        CHECK_AUDIENCE_MARKED(operatorWindow, confirmed);
         clickControl(*operatorWindow, {Control::Cmdyes2});
-        CHECK_AUDIENCE(operatorWindow);
+        confirmed = -1;
+        QCOMPARE(boardOf(*shownAudienceWindow())->shownCount(), QStringLiteral("Varattu: %1 / %2").arg(before - 1).arg(players));
+        CHECK_AUDIENCE_MARKED(operatorWindow, confirmed);
         // A restart empties it, down to the title.
         clickControl(*operatorWindow, {Control::Lblalusta});
         CHECK_AUDIENCE(operatorWindow);
@@ -649,15 +764,23 @@ private slots:
             CHECK_AUDIENCE(operatorWindow);
             QWidget* board = boardOf(*audience);
             const arrangement::Arrangement arranged = arrangedIn(*audience, 26);
-            const Cell name = expectedCell(*board, arranged, operatorWindow->model(), Lblnimi(drawn));
-            QVERIFY(name.text.size() < 1000 && long_.startsWith(name.text));
+            const Cell name = expectedCell(arranged, operatorWindow->model(), Lblnimi(drawn));
+            // Shortened at the smallest letters, and marked as the name last confirmed.
+            QVERIFY(name.text.size() < 1000 && name.text.endsWith(QChar(0x2026)) && long_.startsWith(name.text.chopped(1)));
+            QCOMPARE(double(name.font.pixelSize()), std::ceil(arranged.smallestLetters - 1e-9));
+            QCOMPARE(boardOf(*audience)->confirmed(), drawn);
             QImage picture = board->grab().toImage();
             picture = picture.convertToFormat(QImage::Format_RGB32);
             const QColor lines = qt::colour(layout::controlDesign({Control::Line1}).textColour);
             const QColor back = expectedBackColour(operatorWindow->model().controls.backColor(Lblnimi(drawn)));
-            // Letters up to the cell's right end.
-            const QRect cell = cellPixels(picture, name.rect);
-            QVERIFY(!inkIn(picture, QRect(cell.right() - cell.height(), cell.top(), cell.height(), cell.height()), back).isEmpty());
+            // Letters up to the cell's padding at its right end, inside the mark's frame, and none in the padding.
+            const int frame = AudienceBoard::confirmedWidth(arranged);
+            const int padding = arranged.textPadding();
+            const QRect cell = cellPixels(picture, name.rect.adjusted(0, frame, -frame, -frame));
+            QVERIFY(!inkIn(picture, QRect(cell.right() - padding - 2 * cell.height(), cell.top(), 2 * cell.height(), cell.height()), back).isEmpty());
+            const QRect clear(name.rect.right() + 1 - padding + 2, name.rect.top() + frame, padding - frame - 2, name.rect.height() - 2 * frame);
+            QVERIFY(clear.width() > 0);
+            QVERIFY(inkIn(picture, cellPixels(picture, clear), back).isEmpty());
             // The line to the right of the cell, unless it is the board's edge, and what lies beyond it.
             const QPoint beyond(name.rect.right() + 1, name.rect.top());
             if (beyond.x() < board->width()) {
@@ -665,13 +788,95 @@ private slots:
                     QCOMPARE(pixelAt(picture, QPoint(beyond.x(), y)), lines);
                 const ControlRef nextNumber = Lblnro(drawn + arranged.rows);
                 if (nextNumber.index < arranged.count) {
-                    const Cell next = expectedCell(*board, arranged, operatorWindow->model(), nextNumber);
+                    const Cell next = expectedCell(arranged, operatorWindow->model(), nextNumber);
                     const QRect left(next.rect.left(), next.rect.top(), next.rect.width() / 3, next.rect.height());
                     const QColor nextBack = expectedBackColour(operatorWindow->model().controls.backColor(nextNumber));
                     QVERIFY(inkIn(picture, cellPixels(picture, left), nextBack).isEmpty());
                 }
             }
         }
+    }
+
+    void paintsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<int>("players");
+        QTest::newRow("25 players") << 25;
+        QTest::newRow("100 players") << 100;
+    }
+
+    // A spin frame repaints the slot put out and the slot lit, nothing else (not the count, not the marks);
+    // the stop repaints the drawn slot for its frame; the count's strip is repainted only when a name is
+    // committed; and while nothing moves nothing is painted.
+    void paintsOnlyWhatChanged()
+    {
+        QFETCH(int, players);
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        chooseCount(*operatorWindow, players);
+        openBoard(*operatorWindow);
+        operatorWindow.audience().open();
+        AudienceWindow* audience = shownAudienceWindow();
+        QVERIFY(audience != nullptr && QTest::qWaitForWindowExposed(audience));
+        const arrangement::Arrangement a = arrangedIn(*audience, players);
+        const QRect count = toQt(a.countArea);
+        settle();
+        PaintRecorder board(boardOf(*audience));
+        auto slotsOf = [&](std::initializer_list<int> which) {
+            QRegion r;
+            for (int i : which)
+                if (i >= 0)
+                    r += toQt(a.slot(i));
+            return r;
+        };
+        // Idle with the board open: a minute of ticks paints nothing.
+        advanceClock(*operatorWindow, 60s);
+        settle();
+        QCOMPARE(board.regions.size(), 0);
+
+        // A name committed, then the next spin: the mark on it goes with the spin's start.
+        clickControl(*operatorWindow, {Control::Cmdstart});
+        int lit = -1;
+        for (int frame = 0; frame < 20; ++frame) {
+            board.regions.clear();
+            const int before = operatorWindow->model().hasLit ? operatorWindow->model().litSlot : -1;
+            advanceClock(*operatorWindow, frameInterval(*operatorWindow));
+            settle();
+            lit = operatorWindow->model().litSlot;
+            QRegion painted;
+            for (const QRegion& r : board.regions)
+                painted += r;
+            QVERIFY2((painted - slotsOf({before, lit})).isEmpty(), qPrintable(QStringLiteral("frame %1").arg(frame)));
+            QVERIFY(!painted.intersects(count));
+        }
+        board.regions.clear();
+        clickControl(*operatorWindow, {Control::Cmdstop});
+        settle();
+        QRegion stopped;
+        for (const QRegion& r : board.regions)
+            stopped += r;
+        QVERIFY(stopped.intersects(toQt(a.slot(lit))));
+        QVERIFY((stopped - slotsOf({lit})).isEmpty());
+        advanceClock(*operatorWindow, 20ms);
+        typeName(*operatorWindow, QStringLiteral("Pelaaja"));
+        board.regions.clear();
+        clickControl(*operatorWindow, {Control::Cmdok});
+        settle();
+        QRegion committed;
+        for (const QRegion& r : board.regions)
+            committed += r;
+        QVERIFY(committed.intersects(count));
+        QVERIFY((committed - slotsOf({lit}) - count).isEmpty());
+        board.regions.clear();
+        advanceClock(*operatorWindow, 60s);
+        settle();
+        QCOMPARE(board.regions.size(), 0);
+        // The next spin's start takes the name's mark away: its slot alone.
+        clickControl(*operatorWindow, {Control::Cmdstart});
+        settle();
+        QRegion started;
+        for (const QRegion& r : board.regions)
+            started += r;
+        QVERIFY(started.intersects(toQt(a.slot(lit))));
+        QVERIFY((started - slotsOf({lit})).isEmpty());
     }
 
     void paintsOncePerFrameWhileSpinning()

@@ -4,13 +4,15 @@
 # PROGRAM starts with --audience (full screen on the projector), the operator sets the count and opens the
 # board with the keyboard and commits a few names by drawing them; then a picture of the audience window, read
 # from the X server, must show every number in use in its cell and each committed name in a name cell, where
-# their outlines put them (LETTERS, audience_letters, reads the picture). The program must print nothing on
+# their outlines put them, whole, smaller or shortened with "…", with the count of numbers taken and the
+# last name marked; and a picture taken while the last number drawn awaits its name must show it framed
+# (LETTERS, audience_letters, reads the pictures). The program must print nothing on
 # stderr. One "ok: ..." or "FAIL: ..." line per check; exits 1 if any failed.
 # Usage: xorg_two_screens.sh check_audience_letters.sh PROGRAM LETTERS
 set -uo pipefail
 program=${1:?usage: check_audience_letters.sh PROGRAM LETTERS} letters=${2:?usage: check_audience_letters.sh PROGRAM LETTERS}
 missing=()
-for tool in xdotool import; do
+for tool in xdotool import xmodmap; do
     command -v "$tool" >/dev/null || missing+=("$tool")
 done
 [ ${#missing[@]} -eq 0 ] || { echo "FAIL: missing: ${missing[*]}; scripts/setup.sh installs them"; exit 1; }
@@ -64,8 +66,44 @@ for v in XAUTHORITY ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
     [ -n "${!v:-}" ] && env_vars+=("$v=${!v}")
 done
 
-# Names as people have them: a first name, a first name and a surname, and one too long for a cell at 100.
-all_names=("Anna" "Pekka Virtanen" "Liisa-Maria Korhonen-Kinnunen")
+# xdotool types a capital letter that the keyboard map lacks as the small one (it gives the keysym a key of
+# its own, unshifted, and the program reads the key's first level): Ä, Ö and Å and their small letters get
+# spare keys of the server's map, each on a key of its own, so that no Shift is pressed for them either.
+declare -A capitals=([Ä]=Adiaeresis [Ö]=Odiaeresis [Å]=Aring)
+mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 && $2 >= 100 { print $2 }' | head -n 6)
+[ ${#spare[@]} -eq 6 ] || fail "no spare keys in the X server's keyboard map"
+k=0
+for sym in adiaeresis Adiaeresis odiaeresis Odiaeresis aring Aring; do
+    xmodmap -e "keycode ${spare[$k]} = $sym $sym"
+    k=$((k + 1))
+done
+type_name() {
+    local LC_ALL=C.UTF-8
+    local text=$1 run='' c k
+    for ((k = 0; k < ${#text}; k++)); do
+        c=${text:k:1}
+        if [ -n "${capitals[$c]:-}" ]; then
+            [ -z "$run" ] || xdotool type --delay 20 "$run"
+            run=''
+            # No modifier is held while a name is typed: none to clear, and none to press again after it.
+            xdotool key "${capitals[$c]}"
+        else
+            run+=$c
+        fi
+    done
+    [ -z "$run" ] || xdotool type --delay 20 "$run"
+}
+
+# Names as people have them: a first name, first names and surnames of 15 to 16 letters with the
+# letters that make them wide (Ä, Ö, m), and double-barrelled ones of 26 and 29 that no cell holds whole at
+# 100 players. The last committed of each count's names is the one marked.
+names_for() {
+    case $1 in
+        2) printf '%s\n' "Toinen Törmänen" "Aino Äärimmäinen" ;;
+        25) printf '%s\n' "Anna" "Matti Meikäläinen" "Seppo Hyvärinen-Kärkkäinen" ;;
+        100) printf '%s\n' "Aino Äärimmäinen" "Liisa-Maria Korhonen-Kinnunen" "Matti Meikäläinen" ;;
+    esac
+}
 
 for players in 2 25 100; do
     what="$players players on the projector ($projector)"
@@ -81,7 +119,8 @@ for players in 2 25 100; do
         100) keys Tab Tab Tab Tab Tab Tab space ;;
     esac
     keys alt+j
-    names=("${all_names[@]:0:$((players < 3 ? players : 3))}")
+    mapfile -t names < <(names_for "$players")
+    committed=()
     for name in "${names[@]}"; do
         # Each key waits for what the one before it did, however busy the machine (a 4K picture read back twice
         # takes seconds in the sanitized build under load: the limits are generous, the waits end at once).
@@ -91,13 +130,25 @@ for players in 2 25 100; do
         keys alt+p
         # The name box opens 20 ms after the stop; Tab moves into it, its prompt selected.
         wait_for 20000 still && wait_for 20000 operator_still || fail "$what: Alt+P did not stop the spin"
+        # The room sees the number drawn, framed, while its name is awaited.
+        if [ ${#committed[@]} -eq $((${#names[@]} - 1)) ]; then
+            picture "$work/drawn.png" || fail "$what: no picture of the drawn number"
+            QT_QPA_PLATFORM=offscreen "$letters" --drawn "$work/drawn.png" "$players" "${committed[@]}" || status=1
+        fi
         keys Tab
-        xdotool type --delay 20 "$name"
+        type_name "$name"
         keys alt+o
+        committed+=("$name")
         sleep 0.2
     done
     wait_for 5000 still || fail "$what: the audience window's picture does not settle"
     picture "$work/picture.png" || { fail "$what: no picture of the audience window"; stop_program; continue; }
+    # With TAPSOLA_LETTERS_KEEP=DIR the pictures are kept there, to be looked at.
+    if [ -n "${TAPSOLA_LETTERS_KEEP:-}" ]; then
+        mkdir -p "$TAPSOLA_LETTERS_KEEP"
+        cp "$work/picture.png" "$TAPSOLA_LETTERS_KEEP/${projector%%+*}-$players.png"
+        cp "$work/drawn.png" "$TAPSOLA_LETTERS_KEEP/${projector%%+*}-$players-drawn.png" 2>/dev/null || true
+    fi
     QT_QPA_PLATFORM=offscreen "$letters" "$work/picture.png" "$players" "${names[@]}" || status=1
     stop_program
     if [ -s "$work/stderr" ]; then

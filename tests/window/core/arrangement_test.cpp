@@ -67,7 +67,8 @@ TEST_P(Arranged, EveryNumberInUseIsOnTheScreenInTheWindowsOrderWithRoomForItsNam
         EXPECT_EQ(name.height, number.height);
         EXPECT_EQ(name.x, number.x + number.width + a.lineWidth());
         if (c.screen.width >= 640) {
-            EXPECT_GE(name.width, nameRoom * a.rowHeight - 2 * a.lineWidth()) << "name " << i + 1;
+            // A pixel for the rounding of the edges.
+            EXPECT_GE(name.width, nameRoom * a.rowHeight - 2 * a.lineWidth() - 1) << "name " << i + 1;
         }
         if (i > 0) {
             const Rect before = a.number(i - 1);
@@ -91,6 +92,10 @@ TEST_P(Arranged, EveryNumberInUseIsOnTheScreenInTheWindowsOrderWithRoomForItsNam
         EXPECT_EQ(empty.y + empty.height, a.board().y + a.board().height);
         for (const Rect& cell : cells)
             EXPECT_FALSE(overlap(cell, empty));
+        // The column before keeps the line on its right all the way down: its last name's cell ends a line
+        // before the empty end.
+        const Rect before = a.name(a.rows * ((c.count - 1) / a.rows) - 1);
+        EXPECT_EQ(empty.x, before.x + before.width + a.lineWidth());
     }
 }
 
@@ -98,11 +103,57 @@ TEST_P(Arranged, NoOtherNumberOfColumnsGivesLargerRowsWithRoomForNames)
 {
     const Case c = GetParam();
     const Arrangement a = arrange(c.count, c.screen.width, c.screen.height);
+    // The board's room: the safe area below the count's strip and its gap.
+    const double width = (1 - 2 * safeMargin) * c.screen.width;
+    const double strip = countStrip * std::min(c.screen.width, c.screen.height);
+    const double height = (1 - 2 * safeMargin) * c.screen.height - strip * (1 + countGap);
     for (int columns = 1; columns <= c.count; ++columns) {
         const int rows = (c.count + columns - 1) / columns;
-        const double row = std::min(double(c.screen.height) / rows, double(c.screen.width) / columns / slotWidth);
+        const double row = std::min(height / rows, width / columns / slotWidth);
         // A row a line's width short of the ideal, which the closing line takes.
         EXPECT_LE(row, a.rowHeight + a.lineWidth()) << columns << " columns";
+    }
+}
+
+// Made for a room: what matters inside the picture's safe area (3.5 % of each side), the count above the
+// board as wide as it, the two together in the middle of the safe area's height, and the text clear of the
+// lines.
+TEST_P(Arranged, TheBoardAndTheCountStayInTheSafeAreaWithEvenMargins)
+{
+    const Case c = GetParam();
+    const Arrangement a = arrange(c.count, c.screen.width, c.screen.height);
+    const Rect safe = a.safe;
+    EXPECT_NEAR(safe.x, 0.035 * c.screen.width, 1);
+    EXPECT_NEAR(safe.y, 0.035 * c.screen.height, 1);
+    EXPECT_NEAR(safe.x + safe.width, 0.965 * c.screen.width, 1);
+    EXPECT_NEAR(safe.y + safe.height, 0.965 * c.screen.height, 1);
+    auto within = [&](const Rect& r) {
+        return r.x >= safe.x && r.y >= safe.y && r.x + r.width <= safe.x + safe.width + 1 &&
+               r.y + r.height <= safe.y + safe.height + 1;
+    };
+    const Rect board = a.board();
+    EXPECT_TRUE(within(board)) << board.x << "," << board.y << " " << board.width << "x" << board.height;
+    EXPECT_TRUE(within(a.countArea));
+    EXPECT_EQ(a.countArea.x, board.x);
+    EXPECT_EQ(a.countArea.width, board.width);
+    EXPECT_LT(a.countArea.y + a.countArea.height, board.y) << "the count over the board";
+    // Even margins: the board as far from either side, the count and the board as far from the top as from
+    // the bottom.
+    EXPECT_NEAR(board.x, c.screen.width - board.x - board.width, 2);
+    EXPECT_NEAR(a.countArea.y, c.screen.height - board.y - board.height, 2);
+    if (c.screen.width >= 640) {
+        EXPECT_GE(a.textPadding(), 0.1 * a.rowHeight);
+        // "100." at the row's letters (1.95 of their size in the board's face) fits its cell with the padding
+        // on its right, and at least half of it on its left.
+        EXPECT_GE(a.number(99 % c.count).width - 1.5 * a.textPadding(), 1.95 * a.letters());
+        // The letters with their accents and tails (1.12 of their size) fit the cell's height.
+        EXPECT_LE(1.12 * a.letters(), a.number(0).height);
+        // The count's letters as legible as 32 pixels on a 1080-line picture, and the names' smallest.
+        const double legible = 32.0 * std::min(c.screen.width, c.screen.height) / 1080;
+        EXPECT_GE(a.countLetters, legible);
+        EXPECT_LE(a.smallestLetters, a.letters());
+        EXPECT_GE(a.smallestLetters, 0.6 * a.letters());
+        EXPECT_GE(a.smallestLetters, std::min(a.letters(), legible) - 1e-9);
     }
 }
 
@@ -114,6 +165,9 @@ INSTANTIATE_TEST_SUITE_P(CountsAndScreens, Arranged, ::testing::ValuesIn(cases()
 // From the back of a room: a projector's 1920x1080.
 TEST(ArrangedForTheRoom, SlotsAreTallEnoughOnAFullHdProjector)
 {
+    // Three columns at 25: two would give rows of 71 pixels in the safe area below the count.
+    EXPECT_EQ(arrange(25, 1920, 1080).columns, 3);
+    EXPECT_EQ(arrange(100, 1920, 1080).columns, 5);
     EXPECT_GE(arrange(25, 1920, 1080).number(0).height + arrange(25, 1920, 1080).lineWidth(), 80);
     EXPECT_GE(arrange(100, 1920, 1080).number(0).height + arrange(100, 1920, 1080).lineWidth(), 45);
     for (int i : {0, 24, 99}) {
