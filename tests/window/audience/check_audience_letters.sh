@@ -69,7 +69,9 @@ done
 # xdotool types a capital letter that the keyboard map lacks as the small one (it gives the keysym a key of
 # its own, unshifted, and the program reads the key's first level): Ä, Ö and Å and their small letters get
 # spare keys of the server's map, each on a key of its own, so that no Shift is pressed for them either.
-declare -A capitals=([Ä]=Adiaeresis [Ö]=Odiaeresis [Å]=Aring)
+# xdotool's own way for a letter the map lacks (a key remapped for the moment) raced the program's reading of
+# the map on a busy machine, so the small ones go on their spare keys too.
+declare -A capitals=([Ä]=Adiaeresis [Ö]=Odiaeresis [Å]=Aring [ä]=adiaeresis [ö]=odiaeresis [å]=aring)
 mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 && $2 >= 100 { print $2 }' | head -n 6)
 [ ${#spare[@]} -eq 6 ] || fail "no spare keys in the X server's keyboard map"
 k=0
