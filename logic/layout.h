@@ -5,6 +5,7 @@
 
 #include "controls.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,6 +32,9 @@ inline constexpr Twips slotHeight = 255;
 inline constexpr Twips spareLeft = 3840; // the spare cell of column 0, right of the name cell
 inline constexpr Twips right = 16920;    // the board's right-hand line
 inline constexpr Twips bottom = firstRowTop + rows * rowPitch; // 6720, the last horizontal line
+// Cmdok's left beside the name box, by column: the spare cell's left, but 20 twips further right in column 1.
+inline constexpr std::array<Twips, columns> okLefts = {spareLeft, spareLeft + columnPitch + 20,
+                                                       spareLeft + 2 * columnPitch, spareLeft + 3 * columnPitch};
 } // namespace board
 
 // Txtnimi's text at design, and again each time the name box opens for a new name.

@@ -13,12 +13,6 @@ constexpr std::int16_t presets[presetCount] = {25, 50, 75, 100};
 constexpr std::int16_t minPlayers = 2;
 constexpr std::int16_t maxPlayers = slotCount;
 
-// Name box places by column, in twips.
-constexpr std::int16_t boxLeft[4] = {600, 4800, 9000, 13200};
-constexpr std::int16_t okLeft[4] = {3840, 8060, 12240, 16440};
-constexpr std::int16_t rowsPerColumn = 25;
-constexpr std::int16_t rowPitch = 240;
-constexpr std::int16_t firstRowTop = 720;
 
 void show(WindowModel& m, Control c) { m.controls.setVisible({c}, true); }
 void hide(WindowModel& m, Control c) { m.controls.setVisible({c}, false); }
@@ -216,12 +210,13 @@ void onCmdstopClick(WindowModel& m)
 void onTmr3Tick(WindowModel& m)
 {
     switchOff(m, Control::Tmr3);
-    const int column = m.targetSlot / rowsPerColumn; // targetSlot 0..99
-    m.controls.setLeft({Control::Txtnimi}, boxLeft[column]);
-    m.controls.setLeft({Control::Cmdok}, okLeft[column]);
-    m.boxRow = static_cast<std::int16_t>(m.targetSlot - column * rowsPerColumn);
+    namespace board = layout::board;
+    const int column = m.targetSlot / board::rows; // targetSlot 0..99
+    m.controls.setLeft({Control::Txtnimi}, static_cast<std::int16_t>(board::nameLeft + column * board::columnPitch));
+    m.controls.setLeft({Control::Cmdok}, static_cast<std::int16_t>(board::okLefts[static_cast<std::size_t>(column)]));
+    m.boxRow = static_cast<std::int16_t>(m.targetSlot - column * board::rows);
     m.controls.setTxtnimiText(layout::namePrompt);
-    m.boxTop = static_cast<std::int16_t>(m.boxRow * rowPitch + firstRowTop);
+    m.boxTop = static_cast<std::int16_t>(m.boxRow * board::rowPitch + board::firstRowTop);
     m.controls.setTop({Control::Txtnimi}, m.boxTop);
     m.controls.setTop({Control::Cmdok}, m.boxTop);
     show(m, Control::Txtnimi);

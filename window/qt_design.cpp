@@ -26,6 +26,13 @@ QColor colour(const layout::DesignColour& c)
     return systemColour(c.role);
 }
 
+QPalette withColour(QPalette palette, QPalette::ColorRole role, const QColor& c)
+{
+    for (QPalette::ColorGroup g : allGroups)
+        palette.setColor(g, role, c);
+    return palette;
+}
+
 QPalette labelPalette(QColor back, QColor text)
 {
     QPalette palette = QApplication::palette();
@@ -57,15 +64,22 @@ QPalette::ColorRole slotRole(Colour c)
     return QPalette::Window;
 }
 
+QColor slotColour(Colour c)
+{
+    switch (c) {
+    case Colour::ButtonFace: return systemColour(layout::ColourRole::ButtonFace);
+    case Colour::Yellow: return {255, 255, 0};
+    case Colour::Red: return {255, 0, 0};
+    }
+    return {};
+}
+
 QPalette slotPalette()
 {
     const layout::ControlDesign& d = layout::controlDesign(Lblnro(0));
     QPalette palette = labelPalette(colour(d.backColour), colour(d.textColour));
-    for (QPalette::ColorGroup g : allGroups) {
-        palette.setColor(g, slotRole(Colour::ButtonFace), systemColour(layout::ColourRole::ButtonFace));
-        palette.setColor(g, slotRole(Colour::Yellow), QColor(255, 255, 0));
-        palette.setColor(g, slotRole(Colour::Red), QColor(255, 0, 0));
-    }
+    for (Colour c : {Colour::ButtonFace, Colour::Yellow, Colour::Red})
+        palette = withColour(palette, slotRole(c), slotColour(c));
     return palette;
 }
 

@@ -20,6 +20,10 @@ inline constexpr std::array allGroups = {QPalette::Active, QPalette::Inactive, Q
 QColor systemColour(layout::ColourRole role);
 QColor colour(const layout::DesignColour& c);
 
+// palette with role set to c in every colour group: a colour set for the active group alone falls back to
+// the style's colour when the widget is disabled or the window inactive.
+QPalette withColour(QPalette palette, QPalette::ColorRole role, const QColor& c);
+
 // A label's palette in every colour group: a colour set for the active group alone falls back to the
 // style's colour when the label is disabled or the window inactive. Disabled text is the style's grey.
 QPalette labelPalette(QColor back, QColor text);
@@ -31,6 +35,8 @@ Qt::Alignment alignment(layout::Alignment a);
 // the window's and propagates; during a spin each tick switches up to four. Nothing else in a plain
 // label paints with these roles.
 QPalette::ColorRole slotRole(Colour c);
+// The back colour a slot label shows for each of the model's colours.
+QColor slotColour(Colour c);
 // The palette of every slot label: each of its colours in its own role, the text in the design's.
 QPalette slotPalette();
 

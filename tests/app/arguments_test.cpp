@@ -26,6 +26,8 @@ struct Case {
     std::string problem;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 std::vector<Case> cases()
 {
     return {
@@ -130,6 +132,8 @@ struct Distance {
     std::string b;
     std::size_t distance;
 };
+
+void PrintTo(const Distance& c, std::ostream* out) { *out << c.name; }
 
 class EditDistance : public ::testing::TestWithParam<Distance> {};
 

@@ -26,6 +26,10 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+# The accessibility bus's set-up, shared with the other tests that read the program through AT-SPI.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import a11y_bus  # noqa: E402
+
 OPERATOR = "Tapsola"
 AUDIENCE = "Tapsola – yleisönäkymä"
 START, STOP, OK = "Aloita arvonta", "Pysäytä arvonta", "Ok"
@@ -1084,32 +1088,6 @@ SITUATIONS = [
 ]
 
 
-def set_accessibility_enabled():
-    """As a screen reader's start does: the program's tree is served on the accessibility bus. Waits until
-    that bus answers: AT-SPI ends this process outright when it cannot register there in time, which a busy
-    machine's slow start of the bus once made it do."""
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--reply-timeout=60000", "--dest=org.a11y.Bus",
-                    "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
-                    "string:IsEnabled", "variant:boolean:true"], check=True, timeout=90, stdout=subprocess.DEVNULL)
-    # Read back: a bus that cannot keep the setting (its settings' store unwritable) reads false, and the
-    # program, which reads it as it starts, then serves nothing.
-    read = subprocess.run(["dbus-send", "--session", "--print-reply", "--reply-timeout=60000", "--dest=org.a11y.Bus",
-                           "/org/a11y/bus", "org.freedesktop.DBus.Properties.Get", "string:org.a11y.Status",
-                           "string:IsEnabled"], check=True, timeout=90, capture_output=True, text=True).stdout
-    if "boolean true" not in read:
-        raise RuntimeError(f"the accessibility bus does not keep IsEnabled: it reads {read.strip()!r}")
-    address = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--reply-timeout=60000",
-                              "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
-                             check=True, timeout=90, capture_output=True, text=True).stdout.strip()
-    deadline = time.monotonic() + 60
-    while subprocess.run(["dbus-send", f"--bus={address}", "--print-reply", "--reply-timeout=10000",
-                          "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"],
-                         timeout=30, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
-        if time.monotonic() >= deadline:
-            raise RuntimeError(f"the accessibility bus at {address} does not answer")
-        time.sleep(0.5)
-
-
 def close_and_time(program, report, name):
     """Closes the operator's window as the desktop's close button does; the program must end within a second."""
     asked = time.monotonic()
@@ -1141,7 +1119,7 @@ def main():
     if not TOOL:
         print("FAIL: TAPSOLA_DESKTOP_TOOL is not set; run under gnome_session.sh or kwin_session.sh")
         return 1
-    set_accessibility_enabled()
+    a11y_bus.enable()
     report = Report()
     for name, arguments, play in SITUATIONS:
         if options.only not in name:

@@ -128,7 +128,10 @@ TEST_P(Continue, OpensExactlyTheSlotsInPlay)
     EXPECT_EQ(invariantViolations(m), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Setup, Continue, testing::Values(2, 25, 30, 99, 100));
+INSTANTIATE_TEST_SUITE_P(Setup, Continue, testing::Values(2, 25, 30, 99, 100),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Players";
+                         });
 
 // A board in each phase after Setup, for the restart.
 struct RestartCase {

@@ -5,7 +5,7 @@
 # own session or settings is touched. Usage: run_with_atspi.sh PROGRAM [ARGUMENTS...]
 set -euo pipefail
 if [ -z "${TAPSOLA_IN_BUS:-}" ]; then
-    for tool in Xvfb dbus-run-session; do
+    for tool in Xvfb dbus-run-session dbus-send python3; do
         command -v "$tool" >/dev/null || { echo "$tool is missing: scripts/setup.sh installs it" >&2; exit 1; }
     done
     # The accessibility bus keeps its setting in memory: not in this machine's settings (dconf), which would
@@ -34,8 +34,7 @@ done
 
 # The accessibility bus announces itself as enabled, as it does while a screen reader runs; the program reads
 # that as it starts, and serves its tree.
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+python3 "$(dirname "$0")/../a11y_bus.py" enable
 
 # TAPSOLA_ATSPI_LISTENING: the test's own word that it must find itself served, not Qt's.
 DISPLAY=:$(head -n 1 "$runtime/display") XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb TAPSOLA_ATSPI_LISTENING=1 \

@@ -30,10 +30,7 @@ void OperatorBoard::build()
             line->setAttribute(Qt::WA_TransparentForMouseEvents);
             line->setFocusPolicy(Qt::NoFocus);
             line->setAutoFillBackground(true);
-            QPalette linePalette = line->palette();
-            for (QPalette::ColorGroup g : qt::allGroups)
-                linePalette.setColor(g, QPalette::Window, qt::colour(d.textColour));
-            line->setPalette(linePalette);
+            line->setPalette(qt::withColour(line->palette(), QPalette::Window, qt::colour(d.textColour)));
             line->setVisible(d.visible);
             lines_[i] = line;
             continue;

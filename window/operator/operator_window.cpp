@@ -34,10 +34,7 @@ OperatorWindow::OperatorWindow(Session& session)
     setObjectName(qt::text(w.name));
     setWindowTitle(qt::text(w.caption));
     setFont(designFont(w.font));
-    QPalette palette = this->palette();
-    for (QPalette::ColorGroup g : qt::allGroups)
-        palette.setColor(g, QPalette::Window, qt::colour(w.backColour));
-    setPalette(palette);
+    setPalette(qt::withColour(palette(), QPalette::Window, qt::colour(w.backColour)));
     setAutoFillBackground(true);
     resize(zoomControls_.placement().clientSize());
     restateGeometryWhenExposed(*this);
@@ -118,12 +115,8 @@ void OperatorWindow::buildPushButton(const ControlDesign& d)
     // Enter clicks the focused button as Space does; yet no button is the window's default button.
     button->setAutoDefault(true);
     button->setDefault(false);
-    if (d.style == layout::ButtonStyle::Coloured) {
-        QPalette palette = button->palette();
-        for (QPalette::ColorGroup g : qt::allGroups)
-            palette.setColor(g, QPalette::Button, qt::colour(d.backColour));
-        button->setPalette(palette);
-    }
+    if (d.style == layout::ButtonStyle::Coloured)
+        button->setPalette(qt::withColour(button->palette(), QPalette::Button, qt::colour(d.backColour)));
     button->setVisible(d.visible);
     connect(button, &QPushButton::clicked, this, [this, ref] { session_.click(ref); });
     widgets_[static_cast<int>(ref.control)][static_cast<std::size_t>(ref.index)] = button;

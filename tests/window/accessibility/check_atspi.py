@@ -24,6 +24,10 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+# The accessibility bus's set-up, shared with the other tests that read the program through AT-SPI.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+import a11y_bus  # noqa: E402
+
 # ---------------------------------------------------------------- what the program shows, to adjust here
 
 TITLE = "Tapsola"
@@ -617,19 +621,6 @@ class Program:
         return self.process.returncode
 
 
-def set_accessibility_enabled():
-    """Tells the accessibility bus that assistive technology is in use, as a desktop's setting would."""
-    command = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-               "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-               "variant:boolean:true"]
-    subprocess.run(command, check=True, timeout=30, stdout=subprocess.DEVNULL)
-    read = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                           "org.freedesktop.DBus.Properties.Get", "string:org.a11y.Status", "string:IsEnabled"],
-                          check=True, timeout=30, capture_output=True, text=True)
-    if "boolean true" not in read.stdout:
-        raise RuntimeError(f"org.a11y.Status IsEnabled stays off: {read.stdout!r}")
-
-
 # ---------------------------------------------------------------- running the situations
 
 
@@ -824,7 +815,7 @@ def main():
     ap.add_argument("--only", help="run only the situations whose name contains this")
     args = ap.parse_args()
     Atspi.set_timeout(10000, 30000)
-    set_accessibility_enabled()
+    a11y_bus.enable()
     Atspi.init()
     x11 = X11()
     passed = failed = 0

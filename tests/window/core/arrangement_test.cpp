@@ -27,6 +27,8 @@ struct Case {
     Screen screen;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.count << " on " << c.screen.name; }
+
 std::vector<Case> cases()
 {
     std::vector<Case> all;

@@ -78,9 +78,12 @@ TEST(Zoom, TheDesignSizeIsWhatTheLayoutSays)
 }
 
 struct Percent {
+    const char* name;
     const char* text;
     std::optional<double> zoom;
 };
+
+void PrintTo(const Percent& p, std::ostream* out) { *out << '"' << p.text << '"'; }
 
 class ZoomPercent : public testing::TestWithParam<Percent> {};
 
@@ -94,14 +97,19 @@ TEST_P(ZoomPercent, ReadsWholePercentagesInRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ZoomPercent,
-                         testing::Values(Percent{"100", 1.0}, Percent{"150", 1.5}, Percent{"160", 1.6},
-                                         Percent{"300", 3.0}, Percent{"abc", std::nullopt},
-                                         Percent{"5", std::nullopt}, Percent{"99", std::nullopt},
-                                         Percent{"301", std::nullopt}, Percent{"", std::nullopt},
-                                         Percent{"150%", std::nullopt}, Percent{"1.5", std::nullopt},
-                                         Percent{" 150", std::nullopt}, Percent{"-150", std::nullopt},
-                                         Percent{"99999999999999999999", std::nullopt}),
-                         [](const testing::TestParamInfo<Percent>& info) { return "case" + std::to_string(info.index); });
+                         testing::Values(Percent{"Lowest", "100", 1.0}, Percent{"Between", "150", 1.5},
+                                         Percent{"NotAStep", "160", 1.6}, Percent{"Highest", "300", 3.0},
+                                         Percent{"Letters", "abc", std::nullopt},
+                                         Percent{"FarBelow", "5", std::nullopt},
+                                         Percent{"JustBelow", "99", std::nullopt},
+                                         Percent{"JustAbove", "301", std::nullopt},
+                                         Percent{"Empty", "", std::nullopt},
+                                         Percent{"PercentSign", "150%", std::nullopt},
+                                         Percent{"Fraction", "1.5", std::nullopt},
+                                         Percent{"LeadingSpace", " 150", std::nullopt},
+                                         Percent{"Negative", "-150", std::nullopt},
+                                         Percent{"Overflowing", "99999999999999999999", std::nullopt}),
+                         [](const testing::TestParamInfo<Percent>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tapsola
