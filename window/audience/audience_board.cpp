@@ -25,9 +25,8 @@ AudienceBoard::AudienceBoard(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("board"));
     // Every pixel is painted here: nothing beneath needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    const QPalette palette = qt::slotPalette();
     for (Colour c : {Colour::ButtonFace, Colour::Yellow, Colour::Red})
-        backs_[static_cast<std::size_t>(c)] = palette.color(QPalette::Active, qt::slotRole(c));
+        backs_[static_cast<std::size_t>(c)] = qt::slotColour(c);
     numberText_ = qt::colour(layout::controlDesign(Lblnro(0)).textColour);
     nameText_ = qt::colour(layout::controlDesign(Lblnimi(0)).textColour);
     lines_ = qt::colour(layout::controlDesign({Control::Line1}).textColour);

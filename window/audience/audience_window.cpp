@@ -37,10 +37,7 @@ AudienceWindow::AudienceWindow(Session& session)
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::NoFocus);
     const layout::WindowDesign& w = layout::windowDesign();
-    QPalette palette = this->palette();
-    for (QPalette::ColorGroup g : qt::allGroups)
-        palette.setColor(g, QPalette::Window, qt::colour(w.backColour));
-    setPalette(palette);
+    setPalette(qt::withColour(palette(), QPalette::Window, qt::colour(w.backColour)));
     setAutoFillBackground(true);
     setFont(designFont(w.font));
 
@@ -55,10 +52,7 @@ AudienceWindow::AudienceWindow(Session& session)
     title_->setFont(designFont(ots.font));
     blank_ = new QWidget(this);
     blank_->setObjectName(QStringLiteral("blank"));
-    QPalette black = blank_->palette();
-    for (QPalette::ColorGroup g : qt::allGroups)
-        black.setColor(g, QPalette::Window, Qt::black);
-    blank_->setPalette(black);
+    blank_->setPalette(qt::withColour(blank_->palette(), QPalette::Window, Qt::black));
     blank_->setAutoFillBackground(true);
     blank_->hide();
     // Every move of the pointer comes to the window itself, whatever it is over: it takes no clicks anyway.
