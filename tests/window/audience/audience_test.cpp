@@ -705,13 +705,20 @@ private slots:
         QVERIFY(operatorWindow->model().controls == board.controls);
         QVERIFY(titleOf(*shownAudienceWindow())->isHidden());
         CHECK_AUDIENCE(operatorWindow); // 30 cells, "Ville" and "Åsa" in theirs
+        // The room's count back with the board, and no mark left of before the restart.
+        QCOMPARE(boardOf(*shownAudienceWindow())->shownCount(), QStringLiteral("Varattu: 2 / 30"));
+        QCOMPARE(boardOf(*shownAudienceWindow())->spotlit(), -1);
+        QCOMPARE(boardOf(*shownAudienceWindow())->confirmed(), -1);
 
         clickControl(*operatorWindow, Lblnro(27));
         clickControl(*operatorWindow, {Control::Cmdyes2});
         CHECK_AUDIENCE(operatorWindow);
+        QCOMPARE(boardOf(*shownAudienceWindow())->shownCount(), QStringLiteral("Varattu: 1 / 30"));
         pressUndo();
         QCOMPARE(operatorWindow->model().controls.caption(Lblnimi(27)), std::string("Åsa"));
         CHECK_AUDIENCE(operatorWindow);
+        QCOMPARE(boardOf(*shownAudienceWindow())->shownCount(), QStringLiteral("Varattu: 2 / 30"));
+        QCOMPARE(boardOf(*shownAudienceWindow())->spotlit(), -1);
     }
 
     // Ctrl+Z pressed in the view, which a compositor may have given the keyboard, acts in the operator's window.
