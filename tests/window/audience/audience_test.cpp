@@ -827,6 +827,13 @@ private slots:
         const QRect count = toQt(a.countArea);
         settle();
         PaintRecorder board(boardOf(*audience));
+        // A compositor's own answers to a new window (its activation, its configure) may come a moment after
+        // it is exposed (Weston 14's did, repainting the board once): from a quiet moment on.
+        QVERIFY(QTest::qWaitFor([&] {
+            board.regions.clear();
+            QTest::qWait(300);
+            return board.regions.empty();
+        }, 5000));
         auto slotsOf = [&](std::initializer_list<int> which) {
             QRegion r;
             for (int i : which)
