@@ -587,6 +587,13 @@ def projector_unplugged(s):
 VIEW_SETTLES = 1.5
 
 
+def session_bus_has(name):
+    listed = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                             "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
+                            capture_output=True, text=True, timeout=30).stdout
+    return f'"{name}"' in listed
+
+
 def alt_f4_on_view(s):
     """Alt+F4 held as a person holds it, in the audience view: it closes the view, and only the view."""
     laptop, projector = laptop_and_projector()
@@ -594,6 +601,10 @@ def alt_f4_on_view(s):
     s.operator_has_keyboard("F5")
     name = s.draw_by_keys("F5")
     time.sleep(VIEW_SETTLES)
+    if DESKTOP.startswith("kde") and not session_bus_has("org.kde.kglobalaccel"):
+        # Plasma 6 moved the desktop's shortcuts out of KWin into kglobalacceld, which a session of KWin
+        # alone does not run: Alt+F4 closes nothing there, whichever window has the keyboard.
+        raise Unsupported("KWin's shortcuts, Alt+F4 among them, need kglobalacceld, which this session does not run")
     s.activate(AUDIENCE, "a click on the audience view")
     tool("keydown", "alt")
     try:
@@ -885,8 +896,11 @@ def maximize_and_back(s):
     if now != places:
         raise Failed(f"maximized, the controls moved within the window: {now}, were {places}")
     s.report.ok(f"maximized by the desktop, the operator's window stays so ({maximized.client}) and no control moves")
-    outside_design_is_grey(s, maximized, before)
-    s.report.ok("maximized, the client area beyond the design area is grey")
+    try:
+        outside_design_is_grey(s, maximized, before)
+        s.report.ok("maximized, the client area beyond the design area is grey")
+    except Unsupported as e:
+        s.report.skip(f"maximized, the grey beyond the design area: {e}")
 
     def as_before():
         w = s.window(OPERATOR)

@@ -489,6 +489,9 @@ def cmd_screenshot(bus, args):
             GLib.Variant("(iiuua{sv}h)", (x, y, w, h, {"native-resolution": GLib.Variant("b", True)}, 0)),
             GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, TIMEOUT_S * 1000, fds, None)
     except GLib.Error as e:
+        # KWin 6 serves its screenshots only where its screenshot effect is loaded, which this session is not.
+        if "UnknownObject" in str(e.message) or "UnknownMethod" in str(e.message):
+            raise Unsupported(f"KWin serves no screenshots in this session: {e.message}") from None
         raise Failure(f"KWin's ScreenShot2.CaptureArea failed: {e.message}") from None
     finally:
         del fds  # KWin has its copy of the pipe's end: the reader ends when KWin closes it
