@@ -594,6 +594,13 @@ def session_bus_has(name):
     return f'"{name}"' in listed
 
 
+def needs_desktop_shortcuts():
+    """Plasma 6 moved the desktop's shortcuts (Alt+F4, Alt+Tab) out of KWin into kglobalacceld, which a session
+    of KWin alone does not run: there they do nothing, whichever window has the keyboard."""
+    if DESKTOP.startswith("kde") and not session_bus_has("org.kde.kglobalaccel"):
+        raise Unsupported("KWin's shortcuts (Alt+F4, Alt+Tab) need kglobalacceld, which this session does not run")
+
+
 def alt_f4_on_view(s):
     """Alt+F4 held as a person holds it, in the audience view: it closes the view, and only the view."""
     laptop, projector = laptop_and_projector()
@@ -601,10 +608,7 @@ def alt_f4_on_view(s):
     s.operator_has_keyboard("F5")
     name = s.draw_by_keys("F5")
     time.sleep(VIEW_SETTLES)
-    if DESKTOP.startswith("kde") and not session_bus_has("org.kde.kglobalaccel"):
-        # Plasma 6 moved the desktop's shortcuts out of KWin into kglobalacceld, which a session of KWin
-        # alone does not run: Alt+F4 closes nothing there, whichever window has the keyboard.
-        raise Unsupported("KWin's shortcuts, Alt+F4 among them, need kglobalacceld, which this session does not run")
+    needs_desktop_shortcuts()
     s.activate(AUDIENCE, "a click on the audience view")
     tool("keydown", "alt")
     try:
@@ -701,6 +705,8 @@ def name_box_after_detour(s, detour_by, tab_first):
     again, with another program's window open. Then the operator does as the README says: Tab into the box
     unless it has the keyboard already (its prompt then selected), the name, Alt+O. The name committed is
     exactly the one typed."""
+    if detour_by == "alt+tab":
+        needs_desktop_shortcuts()
     laptop, projector = laptop_and_projector()
     board_and_view(s, projector)
     s.operator_has_keyboard("F5")
