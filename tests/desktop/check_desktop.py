@@ -587,20 +587,6 @@ def projector_unplugged(s):
 VIEW_SETTLES = 1.5
 
 
-def session_bus_has(name):
-    listed = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                             "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
-                            capture_output=True, text=True, timeout=30).stdout
-    return f'"{name}"' in listed
-
-
-def needs_desktop_shortcuts():
-    """Plasma 6 moved the desktop's shortcuts (Alt+F4, Alt+Tab) out of KWin into kglobalacceld, which a session
-    of KWin alone does not run: there they do nothing, whichever window has the keyboard."""
-    if DESKTOP.startswith("kde") and not session_bus_has("org.kde.kglobalaccel"):
-        raise Unsupported("KWin's shortcuts (Alt+F4, Alt+Tab) need kglobalacceld, which this session does not run")
-
-
 def alt_f4_on_view(s):
     """Alt+F4 held as a person holds it, in the audience view: it closes the view, and only the view."""
     laptop, projector = laptop_and_projector()
@@ -608,7 +594,6 @@ def alt_f4_on_view(s):
     s.operator_has_keyboard("F5")
     name = s.draw_by_keys("F5")
     time.sleep(VIEW_SETTLES)
-    needs_desktop_shortcuts()
     s.activate(AUDIENCE, "a click on the audience view")
     tool("keydown", "alt")
     try:
@@ -705,8 +690,6 @@ def name_box_after_detour(s, detour_by, tab_first):
     again, with another program's window open. Then the operator does as the README says: Tab into the box
     unless it has the keyboard already (its prompt then selected), the name, Alt+O. The name committed is
     exactly the one typed."""
-    if detour_by == "alt+tab":
-        needs_desktop_shortcuts()
     laptop, projector = laptop_and_projector()
     board_and_view(s, projector)
     s.operator_has_keyboard("F5")
@@ -1050,7 +1033,25 @@ def screens_kept_awake(s):
 # Each names the words of the failure it excuses (None: any failure of the situation, for a crash, which can
 # fail any check that follows it); another failure in the same situation still fails. Each stays listed here,
 # and so seen in every run, until it is mended.
+def plasma_6():
+    done = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "kwin-data"], capture_output=True, text=True)
+    return done.returncode == 0 and done.stdout.startswith("4:6")
+
+
+# Under Plasma 6 (Debian 13) the desktop's Alt+F4 closed neither window in these sessions and Alt+Tab moved
+# no keyboard, with the same keys that KWin 5 acts on; not looked into yet.
+PLASMA_6_SHORTCUTS = {
+    (desktop, check): ("Plasma 6's Alt+F4 and Alt+Tab do nothing in the test's session of KWin", words)
+    for desktop in ("kde-wayland", "kde-x11")
+    for check, words in (
+        ("Alt+F4 held on the audience view", "the audience view is closed: after 5 s: it is still open"),
+        ("the name box after Alt+Tab and back", "another window has the keyboard"),
+        ("the name box after Alt+Tab and back, Tab first", "another window has the keyboard"),
+    )
+} if DESKTOP.startswith("kde") and plasma_6() else {}
+
 KNOWN_FAULTS = {
+    **PLASMA_6_SHORTCUTS,
     ("gnome-wayland", "maximize and back"): (
         "back from full screen, the maximise is asked for again once the window is out of full screen (Qt 6.4 is "
         "told no maximised state in full screen there); mutter then gives the window's later unmaximise the "
