@@ -1034,7 +1034,7 @@ def screens_kept_awake(s):
 # fail any check that follows it); another failure in the same situation still fails. Each stays listed here,
 # and so seen in every run, until it is mended.
 def plasma_6():
-    done = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "kwin-data"], capture_output=True, text=True)
+    done = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "kwin-wayland"], capture_output=True, text=True)
     return done.returncode == 0 and done.stdout.startswith("4:6")
 
 
