@@ -18,6 +18,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainterPath>
 
 #include <cmath>
 #include <cstdio>
@@ -45,6 +46,28 @@ QRect expectedInk(const QString& text, const QFont& font, const QRect& cell, boo
     if (whole != nullptr)
         *whole = outlineInk(text, font, baseline, QRectF(-1e6, -1e6, 2e6, 2e6), 1.0);
     return outlineInk(text, font, baseline, area, 1.0) & area;
+}
+
+// How unlike `text` drawn at `baseline` in `font` the ink of `area` is: the pixels inked in one and not the
+// other, as a share of those inked in either (0 the same shape, 1 nothing in common). A pixel is ink where it
+// is far from `ground`, which leaves out the soft edges that anti-aliasing adds.
+double shapeDifference(const QImage& picture, const QRect& area, QColor ground, const QString& text, const QFont& font,
+                       QPointF baseline)
+{
+    QPainterPath path;
+    path.addText(baseline, font, text);
+    const QRect inside = area & picture.rect();
+    int either = 0, one = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            const bool inked = std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                                   std::abs(c.blue() - ground.blue()) > 192;
+            const bool drawn = path.contains(QPointF(x + 0.5, y + 0.5));
+            either += inked || drawn ? 1 : 0;
+            one += inked != drawn ? 1 : 0;
+        }
+    return either == 0 ? 0 : double(one) / either;
 }
 
 } // namespace
@@ -155,14 +178,27 @@ int main(int argc, char* argv[])
         const QRect nameInk = inkIn(picture, nameInner, groundOf(picture, name, false, inset));
         if (nameInk.isEmpty())
             continue;
+        // The committed name whose letters these are: of those whose outline the ink fits, the one whose shape
+        // the ink matches best. Two names shortened to one cell's width have the same outline.
         QString which;
+        double bestDifference = 2;
         for (const QString& n : names) {
             const AudienceBoard::Fitted shown = AudienceBoard::fitName(n, letters, name.width() - 2 * padding, a.smallestLetters);
-            QRect whole;
-            if (!inkMismatch(nameInk, expectedInk(shown.text, shown.font, name, false, padding, nameInner, &whole)).isEmpty() ||
+            if (!inkMismatch(nameInk, expectedInk(shown.text, shown.font, name, false, padding, nameInner)).isEmpty() ||
                 !inkReaches(picture, nameInk, nameText))
                 continue;
-            which = n;
+            const double difference = shapeDifference(picture, nameInner, groundOf(picture, name, false, inset), shown.text,
+                                                      shown.font, AudienceBoard::baseline(name, shown.font, shown.text, false, padding));
+            if (difference < bestDifference) {
+                bestDifference = difference;
+                which = n;
+            }
+        }
+        if (!which.isEmpty()) {
+            const QString& n = which;
+            const AudienceBoard::Fitted shown = AudienceBoard::fitName(n, letters, name.width() - 2 * padding, a.smallestLetters);
+            QRect whole;
+            expectedInk(shown.text, shown.font, name, false, padding, nameInner, &whole);
             // No letter cut: the whole outline of what is shown lies in the cell.
             if (!name.contains(whole))
                 faults << QStringLiteral("\"%1\": its letters reach out of the name's cell").arg(shown.text);
