@@ -13,15 +13,17 @@
 
 namespace tapsola {
 
-// The program's parts, made and wired here and nowhere else: the session on `clock`, the operator's window,
-// what a screen reader is told, where the audience view opens, moves and goes (its keys in the operator's
-// window too), and a presenter's remote; the screens kept awake while the view is open or the operator's
-// window full screen; then the load. The windows are not shown yet.
+// The program's parts, made and wired here and nowhere else: the session on `clock`, the operator's window
+// (which the session asks for the name typed and the display frame), what a screen reader is told, where the
+// audience view opens, moves and goes (its keys in the operator's window too), and a presenter's remote; each
+// view subscribed; the screens kept awake while the view is open or the operator's window full screen; then
+// the load. The windows are not shown yet.
 class Program {
 public:
     explicit Program(std::unique_ptr<Clock> clock);
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
+    ~Program();
 
     Session& session() { return session_; }
     OperatorWindow& operatorWindow() { return window_; }
@@ -35,9 +37,8 @@ private:
     AccessibleView accessible_;
     AudienceScreens audience_;
     PresenterRemote remote_;
-    // The operator's window first, so that what a screen reader is told reads the widgets as they now stand.
     // Last, so that they end before any of the views goes.
-    std::array<Session::Subscription, 2> subscriptions_;
+    std::array<Session::Subscription, 3> subscriptions_;
 };
 
 } // namespace tapsola

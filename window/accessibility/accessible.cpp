@@ -291,12 +291,25 @@ void AccessibleView::mirror(const WindowModel& m, const Changes& changes, const 
         if (c.property == Property::Caption && c.ref.control == Control::Lblnimi)
             renamed_.set(static_cast<std::size_t>(c.ref.index));
     });
+    std::string news;
     if (op.kind == Operation::Kind::Click)
-        present(m, spoken::news(op.source, m));
+        news = spoken::news(op.source, m);
     else if (op.kind == Operation::Kind::Undo)
-        present(m, spoken::undoneNews(op.source.control, m));
-    else if (op.isTick(Control::Tmr3))
-        present(m, {});
+        news = spoken::undoneNews(op.source.control, m);
+    else if (!op.isTick(Control::Tmr3))
+        return;
+    // A batch's click comes after its ticks: its news is the batch's.
+    if (!news_ || !news.empty())
+        news_ = std::move(news);
+}
+
+void AccessibleView::showBatch()
+{
+    if (!news_)
+        return;
+    const std::string news = std::move(*news_);
+    news_.reset();
+    present(surface_.model(), news);
 }
 
 void AccessibleView::accessibilityActiveChanged(bool active)

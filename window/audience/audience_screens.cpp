@@ -281,6 +281,19 @@ void AudienceScreens::setBlank(bool on)
 
 bool AudienceScreens::isBlank() const { return window_ != nullptr && window_->isBlank(); }
 
+void AudienceScreens::mirror(const WindowModel& m, const Changes& changes, const Operation& op)
+{
+    // A closed window waits for its deletion with nothing more to show.
+    if (window_ != nullptr)
+        window_->mirror(m, changes, op);
+}
+
+void AudienceScreens::showBatch()
+{
+    if (window_ != nullptr)
+        window_->showBatch();
+}
+
 void AudienceScreens::showFullScreenOn(QScreen* screen)
 {
     window_->setScreen(screen);

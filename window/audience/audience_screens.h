@@ -18,8 +18,9 @@ namespace tapsola {
 // Shift+F5 moves it, full screen, to the next screen. With two or more screens it opens full screen on the
 // largest screen other than the operator's; with one, as an ordinary window beside the operator's where
 // there is room, else under it. Outputs that show the same picture (mirrored) are one screen. It closes when
-// its screen goes away. None of this takes the focus from the operator.
-class AudienceScreens : public QObject {
+// its screen goes away. None of this takes the focus from the operator. As a view of the session, it hands
+// each operation's changes to the window while it is open, and to nothing while it is closed.
+class AudienceScreens : public QObject, public View {
 public:
     // The screens stay awake through `awake` while the view is open.
     AudienceScreens(Session& session, QWidget& operatorWindow, StayAwake& awake);
@@ -40,6 +41,9 @@ public:
     // picture.
     void setBlank(bool on);
     bool isBlank() const;
+
+    void mirror(const WindowModel& m, const Changes& changes, const Operation& op) override;
+    void showBatch() override;
 
 private:
     // On `screen`, or where open() puts it when that is nullptr.

@@ -69,7 +69,6 @@ AudienceWindow::AudienceWindow(Session& session)
     resize(960, 540);
     // Its size follows its screen's, also while it draws every frame of a spin on a busy machine.
     restateGeometryWhenExposed(*this);
-    subscription_ = session_.subscribe(*this);
     layOut(session_.model());
 }
 
@@ -139,7 +138,6 @@ void AudienceWindow::resizeEvent(QResizeEvent* event)
 void AudienceWindow::closeEvent(QCloseEvent* event)
 {
     // Nothing more to show: the window is deleted once the close has run its course.
-    subscription_.reset();
     event->accept();
     emit closed();
 }

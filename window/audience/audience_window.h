@@ -19,7 +19,7 @@ class AudienceWindow : public QWidget, public View {
     Q_OBJECT
 
 public:
-    // Hidden; a view of `session` from now on, showing the model as it stands.
+    // Hidden, showing `session`'s model as it stands; what changes after comes through mirror().
     explicit AudienceWindow(Session& session);
     ~AudienceWindow() override;
 
@@ -47,8 +47,6 @@ private:
     void layOut(const WindowModel& m);
 
     Session& session_;
-    // Ends at the close: a closed window waits for its deletion with nothing more to show.
-    Session::Subscription subscription_;
     QLabel* title_;
     AudienceBoard* board_;
     QWidget* blank_; // over everything else, while shown

@@ -52,17 +52,16 @@ OperatorWindow::OperatorWindow(Session& session)
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this,
             [this] { session_.undo(); });
     connect(oncePerPress(QKeySequence(Qt::Key_F1), *this), &QShortcut::activated, keysCard_, &KeysCard::open);
-
-    session_.setTypedTextSource(
-        [this] { return static_cast<QLineEdit*>(widget({Control::Txtnimi}))->text().toStdString(); });
-    session_.setFrameSource([this] { return refreshPeriod(screen() != nullptr ? screen()->refreshRate() : 0); });
 }
 
-OperatorWindow::~OperatorWindow()
+OperatorWindow::~OperatorWindow() = default;
+
+std::string OperatorWindow::typedName() const
 {
-    session_.setTypedTextSource(nullptr);
-    session_.setFrameSource(nullptr);
+    return static_cast<QLineEdit*>(widget({Control::Txtnimi}))->text().toStdString();
 }
+
+Moment OperatorWindow::frameInterval() const { return refreshPeriod(screen() != nullptr ? screen()->refreshRate() : 0); }
 
 void OperatorWindow::buildWidgets()
 {

@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tapsola {
@@ -19,7 +20,7 @@ namespace tapsola {
 // The operator's window, Frmtapsola: one widget per layout record, built hidden in the design state, with
 // the tab order, the access keys, the view's keys, Ctrl+C, Ctrl+Z and F1's card of the keys; a view of the
 // session that forwards each click to it and mirrors each operation's changes; presented to assistive
-// technology. Closing it ends the program.
+// technology. Closing it ends the program. What it types and the frame it is drawn at are the session's to ask.
 class OperatorWindow : public QWidget, public View, public ControlSurface {
     Q_OBJECT
 
@@ -36,6 +37,10 @@ public:
     // Ctrl+C outside the name box: the taken numbers and their names to the clipboard as text. False, and
     // the clipboard left alone, when no number is taken.
     bool copyDrawnOrder();
+    // What the name box holds now, typed or not.
+    std::string typedName() const;
+    // One display frame of the screen the window is on.
+    Moment frameInterval() const;
 
     QWidget& surface() override { return *this; }
     const WindowModel& model() override { return session_.model(); }

@@ -482,6 +482,56 @@ private slots:
         QCOMPARE(accessible(slot)->text(QAccessible::Name), QStringLiteral("4, Ville"));
     }
 
+    // What a reader is told reads the window as shown, whichever view the session hands the changes to first:
+    // the parts made as the program makes them, subscribed in the order of the row.
+    void toldTheSameWhicheverViewIsFirst_data()
+    {
+        QTest::addColumn<bool>("toldFirst");
+        QTest::newRow("the window first") << false;
+        QTest::newRow("what is told first") << true;
+    }
+    void toldTheSameWhicheverViewIsFirst()
+    {
+        QFETCH(bool, toldFirst);
+        REQUIRE_LISTENER();
+        Session session(std::make_unique<ManualClock>());
+        OperatorWindow operatorWindow(session);
+        session.setTypedTextSource([&operatorWindow] { return operatorWindow.typedName(); });
+        AccessibleView view(operatorWindow);
+        std::vector<Session::Subscription> subscriptions;
+        if (toldFirst)
+            subscriptions.push_back(session.subscribe(view));
+        subscriptions.push_back(session.subscribe(operatorWindow));
+        if (!toldFirst)
+            subscriptions.push_back(session.subscribe(view));
+        session.load();
+        operatorWindow.showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(&operatorWindow));
+        operatorWindow.activateWindow();
+        QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == operatorWindow.windowHandle(); }));
+
+        openBoard(operatorWindow);
+        told.clear();
+        // The prompt's buttons are shown by the window's own mirroring of this click.
+        clickControl(operatorWindow, Lblnro(12));
+        const QString question = QStringLiteral("13: Syötä uusi nimi?");
+        QCOMPARE(accessible(operatorWindow.widget({Control::Cmdyes}))->text(QAccessible::Description), question);
+        QCOMPARE(accessible(operatorWindow.widget({Control::Cmdno}))->text(QAccessible::Description), question);
+        QStringList heard;
+        for (const Told& t : told) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            if (isAnnouncement(t.type))
+                heard << t.text;
+#else
+            if (t.type == QAccessible::DescriptionChanged && t.object == QApplication::focusWidget()
+                && !t.text.isEmpty())
+                heard << t.text;
+#endif
+        }
+        QCOMPARE(heard, QStringList{question});
+        operatorWindow.close();
+    }
+
     // A slot's own changes reach a reader that looks at it: its name at a commit, its state in words.
     void aSlotTellsItsChanges()
     {
