@@ -89,4 +89,8 @@ protected:
 // Shift+F5 held.
 QShortcut* oncePerPress(const QKeySequence& keys, QWidget& window);
 
+// A key pressed alone that only changes what the next one means (Shift, Ctrl, Alt, AltGr, Meta/Super, Hyper,
+// the Lock keys): what waits for a key waits for the next one, so that Alt+F4 and Ctrl+C act as themselves.
+bool isModifierKey(int key);
+
 } // namespace tapsola

@@ -68,7 +68,7 @@ public:
             // in an active window (Tab into the name box selects its text).
             // A modifier alone moves nothing: Alt held on the way to the desktop's Alt+F4 would otherwise hand
             // the keyboard to the operator's window first, and the desktop would close that one instead.
-            if (isOwn(*key) || isModifier(key->key()))
+            if (isOwn(*key) || isModifierKey(key->key()))
                 return false;
             if (QGuiApplication::focusWindow() != to_.windowHandle())
                 to_.activateWindow();
@@ -104,25 +104,6 @@ public:
     }
 
 private:
-    static bool isModifier(int key)
-    {
-        switch (key) {
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Meta:
-        case Qt::Key_Alt:
-        case Qt::Key_AltGr:
-        case Qt::Key_Super_L:
-        case Qt::Key_Super_R:
-        case Qt::Key_Hyper_L:
-        case Qt::Key_Hyper_R:
-        case Qt::Key_CapsLock:
-        case Qt::Key_NumLock:
-        case Qt::Key_ScrollLock: return true;
-        default: return false;
-        }
-    }
-
     bool isOwn(const QKeyEvent& key) const
     {
         const QKeySequence pressed(key.keyCombination());

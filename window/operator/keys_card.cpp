@@ -2,6 +2,7 @@
 
 #include "keys.h"
 #include "qt_design.h"
+#include "widgets.h"
 #include "window_model.h"
 
 #include <QApplication>
@@ -20,26 +21,6 @@ namespace tapsola {
 namespace {
 
 QString text(std::string_view t) { return qt::text(t); }
-
-// A key press that only changes what the next one means: the card waits for that one, so that Ctrl+C after
-// it is Ctrl+C and not a lone C.
-bool isModifier(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R: return true;
-    default: return false;
-    }
-}
 
 // Margins and gaps in twips, so that they grow with the zoom as the fonts do.
 constexpr layout::Twips margin = 180;
@@ -194,7 +175,7 @@ bool KeysCard::eventFilter(QObject* watched, QEvent* event)
         return true;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!shown || isModifier(key->key()))
+        if (!shown || isModifierKey(key->key()))
             return false;
         // A key held since before the card opened (F1 itself) closes nothing.
         if (!key->isAutoRepeat())

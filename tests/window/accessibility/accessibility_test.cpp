@@ -67,6 +67,23 @@ bool isAnnouncement(QAccessible::Event type)
 
 QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
 
+// The news told since `told` was cleared: announcements with Qt 6.8, before it the focused control's new
+// descriptions.
+QStringList heardNews()
+{
+    QStringList heard;
+    for (const Told& t : told) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (isAnnouncement(t.type))
+            heard << t.text;
+#else
+        if (t.type == QAccessible::DescriptionChanged && t.object == QApplication::focusWidget() && !t.text.isEmpty())
+            heard << t.text;
+#endif
+    }
+    return heard;
+}
+
 QString roleName(QAccessible::Role role)
 {
     switch (role) {
@@ -424,17 +441,7 @@ private slots:
         news.replace('#', QString::number(lit + 1));
         told.clear();
         clickControl(*operatorWindow, target);
-        QStringList heard;
-        for (const Told& t : told) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-            if (isAnnouncement(t.type))
-                heard << t.text;
-#else
-            if (t.type == QAccessible::DescriptionChanged && t.object == QApplication::focusWidget()
-                && !t.text.isEmpty())
-                heard << t.text;
-#endif
-        }
+        const QStringList heard = heardNews();
         QCOMPARE(heard, news.isEmpty() ? QStringList() : QStringList{news});
     }
 
@@ -458,19 +465,11 @@ private slots:
             clickControl(*operatorWindow, {Control::Cmdyes2});
         told.clear();
         pressKey(*operatorWindow, Qt::Key_Z, Qt::ControlModifier);
-        QStringList heard;
+        const QStringList heard = heardNews();
         int renamed = 0;
         QStringList described;
         QObject* slot = operatorWindow->widget(Lblnro(3));
         for (const Told& t : told) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-            if (isAnnouncement(t.type))
-                heard << t.text;
-#else
-            if (t.type == QAccessible::DescriptionChanged && t.object == QApplication::focusWidget()
-                && !t.text.isEmpty())
-                heard << t.text;
-#endif
             if (t.object == slot && t.type == QAccessible::NameChanged)
                 ++renamed;
             if (t.object == slot && t.type == QAccessible::DescriptionChanged)
@@ -517,17 +516,7 @@ private slots:
         const QString question = QStringLiteral("13: Syötä uusi nimi?");
         QCOMPARE(accessible(operatorWindow.widget({Control::Cmdyes}))->text(QAccessible::Description), question);
         QCOMPARE(accessible(operatorWindow.widget({Control::Cmdno}))->text(QAccessible::Description), question);
-        QStringList heard;
-        for (const Told& t : told) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-            if (isAnnouncement(t.type))
-                heard << t.text;
-#else
-            if (t.type == QAccessible::DescriptionChanged && t.object == QApplication::focusWidget()
-                && !t.text.isEmpty())
-                heard << t.text;
-#endif
-        }
+        const QStringList heard = heardNews();
         QCOMPARE(heard, QStringList{question});
         operatorWindow.close();
     }
