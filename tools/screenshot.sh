@@ -6,9 +6,9 @@
 #   audience.png    the audience view at the same moment, full screen on a 1920 x 1080 projector
 #   evening.png     the two together: the operator's window and the projector's picture, smaller, beside it
 #   projector.png   the operator's window at Qt's scale factor 2 (QT_SCALE_FACTOR=2), an evening of its own
-# The first two come from a private Xorg server with two screens (tests/window/xorg_two_screens.sh: a
-# laptop's 1366 x 768 and the projector beside it), the last from Xvfb. The draws are the program's own, so
-# each run draws other numbers for the same names.
+# screenshot.png and audience.png come from a private Xorg server with two screens
+# (tests/window/xorg_two_screens.sh: a laptop's 1366 x 768 and the projector beside it), projector.png from
+# Xvfb. The draws are the program's own, so each run draws other numbers for the same names.
 # Needs xserver-xorg-video-dummy, xvfb, xauth, xdotool, x11-xserver-utils and imagemagick (scripts/setup.sh
 # installs them).
 # Usage: tools/screenshot.sh [FOLDER]   (docs/ by default)
