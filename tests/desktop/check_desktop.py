@@ -1033,25 +1033,7 @@ def screens_kept_awake(s):
 # Each names the words of the failure it excuses (None: any failure of the situation, for a crash, which can
 # fail any check that follows it); another failure in the same situation still fails. Each stays listed here,
 # and so seen in every run, until it is mended.
-def plasma_6():
-    done = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "kwin-wayland"], capture_output=True, text=True)
-    return done.returncode == 0 and done.stdout.startswith("4:6")
-
-
-# Under Plasma 6 (Debian 13) the desktop's Alt+F4 closed neither window in these sessions and Alt+Tab moved
-# no keyboard, with the same keys that KWin 5 acts on; not looked into yet.
-PLASMA_6_SHORTCUTS = {
-    (desktop, check): ("Plasma 6's Alt+F4 and Alt+Tab do nothing in the test's session of KWin", words)
-    for desktop in ("kde-wayland", "kde-x11")
-    for check, words in (
-        ("Alt+F4 held on the audience view", "the audience view is closed: after 5 s: it is still open"),
-        ("the name box after Alt+Tab and back", "another window has the keyboard"),
-        ("the name box after Alt+Tab and back, Tab first", "another window has the keyboard"),
-    )
-} if DESKTOP.startswith("kde") and plasma_6() else {}
-
 KNOWN_FAULTS = {
-    **PLASMA_6_SHORTCUTS,
     ("gnome-wayland", "maximize and back"): (
         "back from full screen, the maximise is asked for again once the window is out of full screen (Qt 6.4 is "
         "told no maximised state in full screen there); mutter then gives the window's later unmaximise the "
