@@ -620,9 +620,9 @@ def alt_f4_on_view(s):
     if problem:
         raise Failed(f"after Alt+F4 held on the audience view, a second later: {problem}")
     s.report.ok("Alt+F4 held on the audience view closes the view; the operator's window and its board stay")
-    # KWin 6 on Wayland gives the keyboard to no window when the active one on another screen closes, and
-    # keeps that screen as the one where new windows open, the next situation's program too: the operator
-    # clicks back in the window, as at a live draw.
+    # KWin 6 gives the keyboard to no window when the active one on another screen closes (KWin 5.27 gives it
+    # to the operator's), and on Wayland keeps that screen as the one where new windows open, the next
+    # situation's program too: the operator clicks back in the window, as at a live draw.
     print(f"note: {DESKTOP}: after Alt+F4 held on the audience view, the keyboard is with {s.focused() or 'no window'}",
           flush=True)
     s.activate(OPERATOR, "Alt+F4 held on the audience view and a click on the operator's window")

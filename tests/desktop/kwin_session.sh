@@ -185,7 +185,10 @@ else
     # Plasma 6 on X11 serves KWin's shortcuts (Alt+F4, Alt+Tab) from a daemon of their own, kglobalacceld,
     # which Plasma's session start runs (its autostart file) and nothing starts on demand: without it KWin
     # acts on no shortcut. KWin 6 on Wayland serves them itself, and the bus starts KDE 5's kglobalaccel5.
-    shortcuts_daemon=$(ls /usr/lib/*/libexec/kglobalacceld /usr/libexec/kglobalacceld 2>/dev/null | head -n 1)
+    shortcuts_daemon=''
+    for candidate in /usr/lib/*/libexec/kglobalacceld /usr/libexec/kglobalacceld; do
+        [ -x "$candidate" ] && { shortcuts_daemon=$candidate; break; }
+    done
     if [ -n "$shortcuts_daemon" ]; then
         env -i "${base_env[@]}" QT_QPA_PLATFORM=xcb KDE_DEBUG=1 "$shortcuts_daemon" </dev/null >"$work/kglobalacceld.log" 2>&1 &
         shortcuts_pid=$!
