@@ -620,6 +620,12 @@ def alt_f4_on_view(s):
     if problem:
         raise Failed(f"after Alt+F4 held on the audience view, a second later: {problem}")
     s.report.ok("Alt+F4 held on the audience view closes the view; the operator's window and its board stay")
+    # KWin 6 gives the keyboard to no window when the active one on another screen closes (KWin 5.27 gives it
+    # to the operator's), and on Wayland keeps that screen as the one where new windows open, the next
+    # situation's program too: the operator clicks back in the window, as at a live draw.
+    print(f"note: {DESKTOP}: after Alt+F4 held on the audience view, the keyboard is with {s.focused() or 'no window'}",
+          flush=True)
+    s.activate(OPERATOR, "Alt+F4 held on the audience view and a click on the operator's window")
 
 
 def modifier_on_view(s):
@@ -1033,25 +1039,7 @@ def screens_kept_awake(s):
 # Each names the words of the failure it excuses (None: any failure of the situation, for a crash, which can
 # fail any check that follows it); another failure in the same situation still fails. Each stays listed here,
 # and so seen in every run, until it is mended.
-def plasma_6():
-    done = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "kwin-wayland"], capture_output=True, text=True)
-    return done.returncode == 0 and done.stdout.startswith("4:6")
-
-
-# Under Plasma 6 (Debian 13) the desktop's Alt+F4 closed neither window in these sessions and Alt+Tab moved
-# no keyboard, with the same keys that KWin 5 acts on; not looked into yet.
-PLASMA_6_SHORTCUTS = {
-    (desktop, check): ("Plasma 6's Alt+F4 and Alt+Tab do nothing in the test's session of KWin", words)
-    for desktop in ("kde-wayland", "kde-x11")
-    for check, words in (
-        ("Alt+F4 held on the audience view", "the audience view is closed: after 5 s: it is still open"),
-        ("the name box after Alt+Tab and back", "another window has the keyboard"),
-        ("the name box after Alt+Tab and back, Tab first", "another window has the keyboard"),
-    )
-} if DESKTOP.startswith("kde") and plasma_6() else {}
-
 KNOWN_FAULTS = {
-    **PLASMA_6_SHORTCUTS,
     ("gnome-wayland", "maximize and back"): (
         "back from full screen, the maximise is asked for again once the window is out of full screen (Qt 6.4 is "
         "told no maximised state in full screen there); mutter then gives the window's later unmaximise the "

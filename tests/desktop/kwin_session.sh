@@ -182,6 +182,20 @@ else
         --output "$TAPSOLA_PROJECTOR_OUTPUT" --mode "$projector" --pos "${laptop%%x*}x0" ||
         { echo "FAIL: xrandr cannot make the laptop's output $laptop"; exit 1; }
     export TAPSOLA_LAPTOP_GEOMETRY=$laptop+0+0 TAPSOLA_PROJECTOR_GEOMETRY=$projector+${laptop%%x*}+0
+    # Plasma 6 on X11 serves KWin's shortcuts (Alt+F4, Alt+Tab) from a daemon of their own, kglobalacceld,
+    # which Plasma's session start runs (its autostart file) and nothing starts on demand: without it KWin
+    # acts on no shortcut. KWin 6 on Wayland serves them itself, and the bus starts KDE 5's kglobalaccel5.
+    shortcuts_daemon=''
+    for candidate in /usr/lib/*/libexec/kglobalacceld /usr/libexec/kglobalacceld; do
+        [ -x "$candidate" ] && { shortcuts_daemon=$candidate; break; }
+    done
+    if [ -n "$shortcuts_daemon" ]; then
+        env -i "${base_env[@]}" QT_QPA_PLATFORM=xcb KDE_DEBUG=1 "$shortcuts_daemon" </dev/null >"$work/kglobalacceld.log" 2>&1 &
+        shortcuts_pid=$!
+        wait_for $shortcuts_pid 10000 dbus-send --session --print-reply --dest=org.kde.kglobalaccel /kglobalaccel \
+            org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 ||
+            cannot_start "kglobalacceld did not start: $(why_in "$work/kglobalacceld.log")"
+    fi
     # KDE_DEBUG: no crash handler, which would start KWin again behind this script's back.
     env -i "${base_env[@]}" QT_QPA_PLATFORM=xcb KDE_DEBUG=1 kwin_x11 --replace </dev/null >"$work/kwin.log" 2>&1 &
     kwin_pid=$!
@@ -208,6 +222,10 @@ decoration=$(dbus-send --session --print-reply --dest=org.kde.KWin /KWin org.kde
     sed -n 's/^Plugin: //p' | head -n 1)
 [ "$decoration" = org.kde.breeze ] ||
     cannot_start "KWin has no Breeze window decoration (it uses ${decoration:-none}): install kwin-style-breeze"
+# KWin's own shortcuts (Alt+F4, Alt+Tab) go through the desktop's shortcut service, which a Plasma 6 without
+# its package kglobalacceld lacks on X11; there they would do nothing, as on no Plasma desktop.
+dbus-send --session --print-reply --dest=org.kde.kglobalaccel /kglobalaccel org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 ||
+    cannot_start "the desktop has no shortcut service for KWin's Alt+F4 and Alt+Tab (org.kde.kglobalaccel): install kglobalacceld"
 echo "$kwin_name ready after $(($(now_ms) - started)) ms" >"$work/ready"
 
 # In the background, so that a signal to this script is handled at once and stops the command too.

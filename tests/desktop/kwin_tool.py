@@ -16,7 +16,8 @@ Usage: kwin_tool.py SUBCOMMAND [ARGUMENTS]
   info TITLE         all that KWin's script and window information tell of that window, NAME=VALUE lines
   key COMBO...       presses and releases each in turn, xdotool's names: alt+j shift+F5 F11 Escape Tab Return
   type TEXT          types ASCII text
-  keydown KEY / keyup KEY   presses / releases one key and leaves it so (a held Alt: keydown alt)
+  keydown KEY / keyup KEY   presses / releases one key and leaves it so (a held Alt: keydown alt); on
+                     Wayland one process holds it from keydown to keyup
   close TITLE        asks KWin to close the window(s) of that title, as their close button does
   activate TITLE     gives the window of that title the keyboard, as a click on it does
   maximize TITLE / unmaximize TITLE   as the title bar's button or a double click on it does
@@ -32,7 +33,9 @@ on stderr on any other failure; no step waits longer than 10 s.
 
 import json
 import os
+import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -451,7 +454,74 @@ def cmd_type(bus, args):
 def cmd_hold(bus, args, pressed):
     if len(args) != 1:
         raise Failure("usage: keydown KEY / keyup KEY")
-    send_keys(bus, [f"{key_code(args[0])}:{int(pressed)}"], ["keydown" if pressed else "keyup", "--", args[0]])
+    if desktop() == "kde-wayland":
+        (hold_key if pressed else release_key)(key_code(args[0]), args[0])
+        settle(bus)
+    else:
+        send_keys(bus, [], ["keydown" if pressed else "keyup", "--", args[0]])
+
+
+# On Wayland a held key is a fake_keys --hold that outlives this process until keyup ends it: KWin 6 lets
+# go of the keys of a fake-input device when the device goes, as each run of fake_keys ends. Its process
+# id and its messages are kept in the session's folder, by key code.
+def held_files(code):
+    folder = os.path.join(os.environ.get("TAPSOLA_KWIN_SESSION", ""), "held")
+    os.makedirs(folder, exist_ok=True)
+    return os.path.join(folder, f"{code}.pid"), os.path.join(folder, f"{code}.log")
+
+
+def holder_running(pid):
+    """True while the process PID runs (not a zombie: no one may be there to reap it)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return False
+
+
+def hold_key(code, name):
+    pid_file, log_file = held_files(code)
+    if os.path.exists(pid_file):
+        raise Failure(f"keydown {name}: the key is held already")
+    with open(log_file, "w") as log:
+        # Its own session: it outlives this process and no signal to this one's group reaches it.
+        holder = subprocess.Popen([helper("fake_keys"), "--hold", str(code)], stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=log, start_new_session=True)
+    ready, _, _ = select.select([holder.stdout], [], [], TIMEOUT_S + 2)
+    line = holder.stdout.readline().decode(errors="replace").strip() if ready else ""
+    holder.stdout.close()
+    if line != "held":
+        holder.kill()
+        holder.wait()
+        with open(log_file) as log:
+            why = log.read().strip() or f"status {holder.returncode}"
+        raise Failure(f"keydown {name}: fake_keys did not hold the key: {why}")
+    with open(pid_file, "w") as f:
+        f.write(f"{holder.pid}\n")
+
+
+def release_key(code, name):
+    pid_file, log_file = held_files(code)
+    try:
+        with open(pid_file) as f:
+            pid = int(f.read())
+    except FileNotFoundError:
+        raise Failure(f"keyup {name}: the key is not held (no keydown {name} before)") from None
+    os.remove(pid_file)
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    end = time.monotonic() + TIMEOUT_S + 2
+    while holder_running(pid):
+        if time.monotonic() > end:
+            os.kill(pid, signal.SIGKILL)
+            raise Failure(f"keyup {name}: fake_keys did not release the key within {TIMEOUT_S} s")
+        time.sleep(0.01)
+    with open(log_file) as log:
+        why = log.read().strip()
+    if why:
+        raise Failure(f"keyup {name}: {why}")
 
 
 # ---------------------------------------------------------------- pictures
