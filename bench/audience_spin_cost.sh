@@ -24,9 +24,11 @@ span=${2:-6}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Calls of a function in a callgrind dump, as the call tree prints them: "> ... name(...) (1,234x)".
+# Calls of a function in a callgrind dump, as the call tree prints them: "> ... name(...) (1,234x)". Without
+# --auto=no a build with debug information also gets its annotated source, whose "=> name (1,234x)" lines
+# would count every call twice.
 calls() {
-    callgrind_annotate --tree=calling --inclusive=yes --threshold=100 "$1" 2>/dev/null | grep -F "$2" |
+    callgrind_annotate --auto=no --tree=calling --inclusive=yes --threshold=100 "$1" 2>/dev/null | grep -F "$2" |
         grep -E '^ *[0-9,]+ .*> ' | sed -E 's/.*\(([0-9,]+)x\).*/\1/' | tr -d , | awk '{ n += $1 } END { print n + 0 }'
 }
 

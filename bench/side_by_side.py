@@ -46,8 +46,9 @@ The display then has two screens, as a laptop with a projector: Xvfb runs one X 
 with xrandr --setmonitor before any program starts: a laptop's 1366x768 at +0+0 (the primary one) and a
 projector's 1920x1080 at +1366+0; Qt makes a screen of each. Every program of the run uses this display.
 ours_audience runs next to ours in the round order (ours, ours_audience, floor, before, and the other way
-round in the next round). Per launch of ours_audience the time to its second window being mapped and that
-window's geometry (the projector's, when it went full screen there) are recorded; every launch records
+round in the next round). Per launch of ours_audience the times to its operator's window and to its audience
+window being mapped, whichever comes first, and the audience window's geometry (the projector's, when it went
+full screen there) are recorded; every launch records
 whether the X input focus was still on the operator's window ("Tapsola") after the keys, which go there.
 The repaints are also counted per window: QBackingStore::flush, which the repaints count, is called once
 per painted batch of each top-level window of the process, all windows together; two further uprobes on it
@@ -509,8 +510,8 @@ def measure_span(figures, prefix, program, pid, xserver_pid, args, listening=Non
 
 
 def launch(program, env, watcher, audience=None):
-    """The process, the time to its first window being mapped (ms) and the operator's window. With the
-    audience window ("audience" in the program), the time to the second window being mapped and its id
+    """The process, the time to its operator's window being mapped (ms) and that window. With the
+    audience window ("audience" in the program), the time to the audience window being mapped and its id
     go into the dict `audience`."""
     watcher.drain()
     start = time.monotonic()
@@ -518,13 +519,15 @@ def launch(program, env, watcher, audience=None):
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     mapped, window = watcher.wait_map(start + 20)
     if program.get("audience") and mapped is not None:
-        # The second window; the operator's is the one titled "Tapsola", whichever was mapped first.
+        # The second window; the operator's is the one titled "Tapsola", whichever was mapped first (the
+        # program maps the audience window first), and each time goes with its own window.
         second, other = watcher.wait_map(start + 20)
+        if other is not None and window_name(env, window) != OPERATOR_TITLE:
+            window, other = other, window
+            mapped, second = second, mapped
         audience = {} if audience is None else audience
         audience["map_ms"] = None if second is None else 1000.0 * (second - start)
         audience["window"] = other
-        if other is not None and window_name(env, window) != OPERATOR_TITLE:
-            window, audience["window"] = other, window
     return proc, (None if mapped is None else 1000.0 * (mapped - start)), window
 
 
