@@ -65,6 +65,17 @@ bool isAnnouncement(QAccessible::Event type)
 #endif
 }
 
+// What a reader hears as the news of an operation: from Qt 6.8 on an announcement, before it the focused
+// control's new description.
+bool isNews(const Told& t)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    return isAnnouncement(t.type);
+#else
+    return t.type == QAccessible::DescriptionChanged && t.object == QApplication::focusWidget() && !t.text.isEmpty();
+#endif
+}
+
 QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
 
 QString roleName(QAccessible::Role role)
@@ -426,14 +437,8 @@ private slots:
         clickControl(*operatorWindow, target);
         QStringList heard;
         for (const Told& t : told) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-            if (isAnnouncement(t.type))
+            if (isNews(t))
                 heard << t.text;
-#else
-            if (t.type == QAccessible::DescriptionChanged && t.object == QApplication::focusWidget()
-                && !t.text.isEmpty())
-                heard << t.text;
-#endif
         }
         QCOMPARE(heard, news.isEmpty() ? QStringList() : QStringList{news});
     }
@@ -463,14 +468,8 @@ private slots:
         QStringList described;
         QObject* slot = operatorWindow->widget(Lblnro(3));
         for (const Told& t : told) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-            if (isAnnouncement(t.type))
+            if (isNews(t))
                 heard << t.text;
-#else
-            if (t.type == QAccessible::DescriptionChanged && t.object == QApplication::focusWidget()
-                && !t.text.isEmpty())
-                heard << t.text;
-#endif
             if (t.object == slot && t.type == QAccessible::NameChanged)
                 ++renamed;
             if (t.object == slot && t.type == QAccessible::DescriptionChanged)
