@@ -9,11 +9,7 @@ set -euo pipefail
 program=$1
 readme=$2
 version=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-chmod 700 "$work"
-status=0
-fail() { echo "FAIL: $*"; status=1; }
+. "$(dirname "$0")/ends_at_once.sh"
 
 # --help: status 0, our options and their keys named, nothing on stderr. No display needed.
 rc=0
@@ -52,15 +48,7 @@ bad=(
 for case in "${bad[@]}"; do
     IFS='|' read -r args words <<<"$case"
     read -r -a argv <<<"$args"
-    rc=0
-    env -i PATH="$PATH" HOME="$work" timeout 30 "$program" "${argv[@]}" >"$work/out" 2>"$work/err" </dev/null || rc=$?
-    lines=$(wc -l <"$work/err")
-    if [ $rc -ne 2 ] || [ "$lines" -ne 1 ] || ! grep -qF -- "$words" "$work/err" || [ -s "$work/out" ]; then
-        fail "$args: status $rc (2 wanted), $lines lines on stderr (1 naming '$words' wanted):"
-        cat "$work/err" "$work/out"
-    else
-        echo "ok: $args: $(cat "$work/err")"
-    fi
+    ends_with_one_line "$args" 2 "$words" env -i PATH="$PATH" HOME="$work" timeout 30 "$program" "${argv[@]}"
 done
 
 # arguments | exit status | stdout or stderr | its exact first line, the other stream empty. All without a
