@@ -2,8 +2,8 @@
 """Sets the session's accessibility bus enabled, as a screen reader's start does, for every test that reads
 the program through AT-SPI: the program reads the setting as it starts and serves its tree only when it is on.
 
-Imported by the tests' Python scripts (enable()); shell scripts run it as `a11y_bus.py enable`. Needs only
-dbus-send on PATH and a session bus in DBUS_SESSION_BUS_ADDRESS.
+Imported by the tests' Python scripts (enable(), and pump() to take AT-SPI's events in); shell scripts run it
+as `a11y_bus.py enable`. enable() needs only dbus-send on PATH and a session bus in DBUS_SESSION_BUS_ADDRESS.
 """
 
 import subprocess
@@ -38,6 +38,21 @@ def enable():
         if time.monotonic() >= deadline:
             raise RuntimeError(f"the accessibility bus at {address} does not answer")
         time.sleep(0.5)
+
+
+def pump(seconds=0.0):
+    """Turns GLib's main loop, which delivers AT-SPI's events, for a while. GObject introspection is imported
+    here, by the Python checks that have it, so that enable() runs without it."""
+    from gi.repository import GLib
+
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while True:
+        while context.pending():
+            context.iteration(False)
+        if time.monotonic() >= end:
+            return
+        time.sleep(min(0.02, max(0.0, end - time.monotonic())))
 
 
 def main(arguments):

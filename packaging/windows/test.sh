@@ -331,16 +331,16 @@ step smoke smokeFromZip || true
 # A failed smoke run leaves its program running, whose window the next step would find: end this Wine session.
 endWine
 
-# The close as on a desktop: under a window manager (openbox), which Wine then does not wait for. Alt+F4 goes
-# to openbox here, which asks the window to close as its close button would. Openbox ends with the step.
-closeUnderWindowManager() {
-    local wm window pid activated=""
-    openbox --sm-disable >"$logs/openbox.log" 2>&1 &
+# Starts openbox (its log $1) and the program from the portable folder under it (its stderr $2), and waits
+# until the window is active; sets the caller's window and pid. Openbox ends with the step.
+startUnderOpenbox() {
+    local wm activated=""
+    openbox --sm-disable >"$1" 2>&1 &
     wm=$!
     # Expanded now: the function's variables are gone when the step's shell exits.
     # shellcheck disable=SC2064
     trap "kill $wm 2>/dev/null || true" EXIT
-    startProgram "$portable" "$logs/managed-close.stderr"
+    startProgram "$portable" "$2"
     pid=$!
     window=$(findWindow) || exit 1
     # Activation goes through the window manager, so it also shows that openbox runs and manages the window.
@@ -350,6 +350,13 @@ closeUnderWindowManager() {
     done
     [ -n "$activated" ] || fail "the window could not be activated: no window manager?"
     sleep 1
+}
+
+# The close as on a desktop: under a window manager (openbox), which Wine then does not wait for. Alt+F4 goes
+# to openbox here, which asks the window to close as its close button would.
+closeUnderWindowManager() {
+    local window pid
+    startUnderOpenbox "$logs/openbox.log" "$logs/managed-close.stderr"
     closeWindow "$window" "$pid" "$closeBoundManaged" "$logs/managed-close.stderr"
 }
 step managed-close closeUnderWindowManager || true
@@ -359,20 +366,8 @@ endWine
 # window manager it keeps the size given, maximised it stays maximised, the design stays where it was with
 # the window's grey beyond it, and F11 twice gives back exactly the window that was.
 resizeUnderWindowManager() {
-    local wm window pid before after given tool="$root/tests/desktop/openbox_tool.py" activated=""
-    openbox --sm-disable >"$logs/openbox-resize.log" 2>&1 &
-    wm=$!
-    # shellcheck disable=SC2064
-    trap "kill $wm 2>/dev/null || true" EXIT
-    startProgram "$portable" "$logs/managed-resize.stderr"
-    pid=$!
-    window=$(findWindow) || exit 1
-    for _ in $(seq 20); do
-        xdotool windowactivate --sync "$window" 2>/dev/null && { activated=1; break; }
-        sleep 0.5
-    done
-    [ -n "$activated" ] || fail "the window could not be activated: no window manager?"
-    sleep 1
+    local window pid before after given tool="$root/tests/desktop/openbox_tool.py"
+    startUnderOpenbox "$logs/openbox-resize.log" "$logs/managed-resize.stderr"
     export TAPSOLA_DESKTOP=openbox-x11
     geometry() { xdotool getwindowgeometry --shell "$window" | awk -F= '{ v[$1] = $2 } END { printf "%sx%s+%s+%s\n", v["WIDTH"], v["HEIGHT"], v["X"], v["Y"] }'; }
     grey() { [ "$(convert "$tmp/resized.png" -format "%[pixel:p{$1,$2}]" info:)" = "srgb(128,128,128)" ]; }

@@ -4,9 +4,7 @@
 # Usage: check_no_display.sh PROGRAM
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-chmod 700 "$work"
+. "$(dirname "$0")/ends_at_once.sh"
 # An X display number with no server behind it: no socket file, no lock, and no abstract socket, which a
 # server in another file system view (a container sharing this network) may hold.
 for n in $(seq 90 199); do
@@ -14,8 +12,6 @@ for n in $(seq 90 199); do
 done
 gone=:$n
 
-status=0
-fail() { echo "FAIL: $*"; status=1; }
 # name | environment beyond PATH and HOME | what the line must name
 cases=(
     "no display at all||DISPLAY or WAYLAND_DISPLAY"
@@ -27,16 +23,7 @@ cases=(
 for case in "${cases[@]}"; do
     IFS='|' read -r name vars words <<<"$case"
     read -r -a environment <<<"$vars"
-    rc=0
-    env -i PATH="$PATH" HOME="$work" "${environment[@]}" timeout 30 "$program" >"$work/out" 2>"$work/err" </dev/null ||
-        rc=$?
-    lines=$(wc -l <"$work/err")
-    if [ $rc -ne 1 ] || [ "$lines" -ne 1 ] || ! grep -qF -- "$words" "$work/err" || [ -s "$work/out" ]; then
-        fail "$name: status $rc (1 wanted), $lines lines on stderr (1 naming '$words' wanted):"
-        cat "$work/err" "$work/out"
-    else
-        echo "ok: $name: $(cat "$work/err")"
-    fi
+    ends_with_one_line "$name" 1 "$words" env -i PATH="$PATH" HOME="$work" "${environment[@]}" timeout 30 "$program"
 done
 [ $status -eq 0 ] && echo "every start without a usable display ends with one clear line and status 1"
 exit $status

@@ -9,11 +9,7 @@ set -euo pipefail
 program=$1
 readme=$2
 version=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-chmod 700 "$work"
-status=0
-fail() { echo "FAIL: $*"; status=1; }
+. "$(dirname "$0")/ends_at_once.sh"
 
 # --help: status 0, our options and their keys named, nothing on stderr. No display needed.
 rc=0
@@ -52,15 +48,7 @@ bad=(
 for case in "${bad[@]}"; do
     IFS='|' read -r args words <<<"$case"
     read -r -a argv <<<"$args"
-    rc=0
-    env -i PATH="$PATH" HOME="$work" timeout 30 "$program" "${argv[@]}" >"$work/out" 2>"$work/err" </dev/null || rc=$?
-    lines=$(wc -l <"$work/err")
-    if [ $rc -ne 2 ] || [ "$lines" -ne 1 ] || ! grep -qF -- "$words" "$work/err" || [ -s "$work/out" ]; then
-        fail "$args: status $rc (2 wanted), $lines lines on stderr (1 naming '$words' wanted):"
-        cat "$work/err" "$work/out"
-    else
-        echo "ok: $args: $(cat "$work/err")"
-    fi
+    ends_with_one_line "$args" 2 "$words" env -i PATH="$PATH" HOME="$work" timeout 30 "$program" "${argv[@]}"
 done
 
 # arguments | exit status | stdout or stderr | its exact first line, the other stream empty. All without a
@@ -102,32 +90,14 @@ for case in "${exact[@]}"; do
     fi
 done
 
-# Good values start the program on Qt's offscreen platform, given by Qt's own option; it keeps running
-# until it is stopped.
-for args in "--zoom 150" "--zoom=300 --full-screen" "--full-screen -platform offscreen" "-style fusion --zoom 125" "--audience"; do
+# Starts the program with the arguments ARGS (one string) and, beyond PATH, HOME and XDG_RUNTIME_DIR, only the
+# environment given after them: it must still run 2 s later, and is then stopped.
+# Usage: keeps_running ARGS [VARIABLE=VALUE...]
+keeps_running() {
+    local args=$1 argv pid rc
+    shift
     read -r -a argv <<<"$args"
-    env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen \
-        "$program" "${argv[@]}" >"$work/out" 2>"$work/err" </dev/null &
-    pid=$!
-    sleep 2
-    if kill -0 "$pid" 2>/dev/null; then
-        kill "$pid"
-        wait "$pid" || true
-        echo "ok: $args: running"
-    else
-        rc=0
-        wait "$pid" || rc=$?
-        fail "$args: ended with status $rc"
-        cat "$work/err"
-    fi
-done
-# Qt's own options, each way Qt takes them, with no display and no QT_QPA_PLATFORM either: the program keeps
-# running only if -platform reached Qt.
-for args in "-platform offscreen" "--platform offscreen --zoom 150" "-platform offscreen -style Fusion" \
-    "-platform offscreen -style=Fusion --full-screen" "--platform offscreen --style fusion -reverse" \
-    "-platform offscreen -stylesheet /dev/null --widgetcount" "-platform offscreen -qwindowtitle Tapsola --audience"; do
-    read -r -a argv <<<"$args"
-    env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$work" "$program" "${argv[@]}" >"$work/out" 2>"$work/err" \
+    env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$work" "$@" "$program" "${argv[@]}" >"$work/out" 2>"$work/err" \
         </dev/null &
     pid=$!
     sleep 2
@@ -141,6 +111,18 @@ for args in "-platform offscreen" "--platform offscreen --zoom 150" "-platform o
         fail "$args: ended with status $rc"
         cat "$work/err"
     fi
+}
+# Good values start the program on Qt's offscreen platform, given by Qt's own option; it keeps running
+# until it is stopped.
+for args in "--zoom 150" "--zoom=300 --full-screen" "--full-screen -platform offscreen" "-style fusion --zoom 125" "--audience"; do
+    keeps_running "$args" QT_QPA_PLATFORM=offscreen
+done
+# Qt's own options, each way Qt takes them, with no display and no QT_QPA_PLATFORM either: the program keeps
+# running only if -platform reached Qt.
+for args in "-platform offscreen" "--platform offscreen --zoom 150" "-platform offscreen -style Fusion" \
+    "-platform offscreen -style=Fusion --full-screen" "--platform offscreen --style fusion -reverse" \
+    "-platform offscreen -stylesheet /dev/null --widgetcount" "-platform offscreen -qwindowtitle Tapsola --audience"; do
+    keeps_running "$args"
 done
 [ $status -eq 0 ] && echo "every option behaves as --help says"
 exit $status

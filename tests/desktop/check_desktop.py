@@ -29,6 +29,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 # The accessibility bus's set-up, shared with the other tests that read the program through AT-SPI.
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import a11y_bus  # noqa: E402
+from a11y_bus import pump  # noqa: E402
 
 OPERATOR = "Tapsola"
 AUDIENCE = "Tapsola – yleisönäkymä"
@@ -121,18 +122,16 @@ def wait_until(what, condition, seconds=SETTLE_SECONDS):
         pump(0.1)
 
 
-def pump(seconds=0.0):
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while True:
-        while context.pending():
-            context.iteration(False)
-        if time.monotonic() >= end:
-            return
-        time.sleep(min(0.02, max(0.0, end - time.monotonic())))
-
-
 # ---------------------------------------------------------------- the program and its tree
+
+
+def shown_below(acc):
+    """The shown objects below ACC, depth first."""
+    for i in range(acc.get_child_count()):
+        c = acc.get_child_at_index(i)
+        if c is not None and c.get_state_set().contains(Atspi.StateType.SHOWING):
+            yield c
+            yield from shown_below(c)
 
 
 class Program:
@@ -176,30 +175,22 @@ class Program:
             return None
         return None
 
-    def shown(self):
-        """(role, name, text) of every shown object in the operator's window."""
-        found = []
-
-        def walk(acc):
-            for i in range(acc.get_child_count()):
-                c = acc.get_child_at_index(i)
-                if c is None:
-                    continue
-                states = c.get_state_set()
-                if not states.contains(Atspi.StateType.SHOWING):
-                    continue
-                role = c.get_role_name()
-                text = None
-                if role in ("text", "entry"):
-                    text = Atspi.Text.get_text(c, 0, -1)
-                found.append((role, c.get_name() or "", text))
-                walk(c)
-
+    def walk_shown(self):
+        """Every shown object of the operator's window, depth first, each read as the walk comes to it; the
+        walk raises GLib.Error where the tree cannot be read."""
         w = self.window()
         if w is None:
             raise Failed("the operator's window is gone from the accessibility bus")
+        return shown_below(w)
+
+    def shown(self):
+        """(role, name, text) of every shown object in the operator's window."""
+        found = []
         try:
-            walk(w)
+            for c in self.walk_shown():
+                role = c.get_role_name()
+                text = Atspi.Text.get_text(c, 0, -1) if role in ("text", "entry") else None
+                found.append((role, c.get_name() or "", text))
         except GLib.Error as e:
             return [("error", str(e), None)]
         return found
@@ -236,25 +227,10 @@ def name_box_text(program):
 
 def shown_objects(program, wanted):
     """The shown objects of the operator's window for which WANTED(role, name) holds."""
-    found = []
-
-    def walk(acc):
-        for i in range(acc.get_child_count()):
-            c = acc.get_child_at_index(i)
-            if c is None or not c.get_state_set().contains(Atspi.StateType.SHOWING):
-                continue
-            if wanted(c.get_role_name(), c.get_name() or ""):
-                found.append(c)
-            walk(c)
-
-    w = program.window()
-    if w is None:
-        raise Failed("the operator's window is gone from the accessibility bus")
     try:
-        walk(w)
+        return [c for c in program.walk_shown() if wanted(c.get_role_name(), c.get_name() or "")]
     except GLib.Error as e:
         raise Failed(f"the operator's window's tree could not be read: {e}")
-    return found
 
 
 def name_box(program):

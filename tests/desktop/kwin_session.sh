@@ -24,12 +24,11 @@
 # Usage: kwin_session.sh wayland|x11 COMMAND [ARGUMENTS...]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-skip=77
+. "$here/session_tools.sh"
 usage() { echo "usage: $0 wayland|x11 COMMAND [ARGUMENTS...]" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 mode=$1
 shift
-cannot_start() { echo "SKIP: $*"; exit $skip; }
 
 case "$mode" in
     wayland) kwin_name=kwin_wayland ;;
@@ -43,101 +42,28 @@ case "$mode" in
 esac
 needed=("$kwin_name" dbus-daemon dbus-send)
 [ "$kwin_name" = kwin_x11 ] && needed+=(xprop xrandr xdotool)
-for tool in "${needed[@]}"; do
-    command -v "$tool" >/dev/null ||
-        cannot_start "$tool is not installed (Debian: kwin-wayland, kwin-x11, dbus-daemon, dbus-bin, x11-utils, x11-xserver-utils, xdotool)"
-done
+need_tools "kwin-wayland, kwin-x11, dbus-daemon, dbus-bin, x11-utils, x11-xserver-utils, xdotool" "${needed[@]}"
 /usr/bin/python3 -c 'import gi; gi.require_version("Gio", "2.0")' 2>/dev/null ||
     cannot_start "the tool needs /usr/bin/python3 with python3-gi"
 tool=$here/kwin_tool.py
 
-# Everything of the session in one private folder (runtime folder, KWin's home and settings, logs, the bus).
-# Short paths: a Unix socket's path has at most 107 bytes.
-base=${TMPDIR:-/tmp}
-[ ${#base} -le 40 ] || base=/tmp
-work=$(mktemp -d "$base/tapsola-kwin.XXXXXX") || cannot_start "no temporary folder"
-chmod 700 "$work"
-# KWin compares the real path of a program with the Exec= of desktop files (below).
-work=$(cd -P "$work" && pwd)
-mkdir -m 700 "$work/run" "$work/home" "$work/config" "$work/cache" "$work/data" "$work/state" "$work/bin"
-# Every process started here inherits this variable; the stop finds by it any that outlived their parent
-# (services that D-Bus started, a program that the command left behind).
-export TAPSOLA_KWIN_SESSION=$work
-command_pid='' kwin_pid='' bus_pid=''
-stop() {
-    trap '' TERM INT
-    local p alive
-    for p in $command_pid $kwin_pid $bus_pid; do kill "$p" 2>/dev/null; done
-    # Up to 3 s in all: xorg_two_screens.sh waits 5 s for this script before it kills it.
-    for _ in $(seq 30); do
-        alive=''
-        for p in $command_pid $kwin_pid $bus_pid; do kill -0 "$p" 2>/dev/null && alive=1; done
-        [ -z "$alive" ] && break
-        sleep 0.1
-    done
-    for p in $command_pid $kwin_pid $bus_pid; do kill -KILL "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
-    # Whatever they started and left running: the accessibility bus, the command's own children.
-    local left signal
-    for signal in TERM KILL; do
-        left=$(grep -lzxF "TAPSOLA_KWIN_SESSION=$work" /proc/[0-9]*/environ 2>/dev/null |
-            sed -E 's#/proc/([0-9]+)/environ#\1#' | grep -vx "$$")
-        [ -n "$left" ] || break
-        # shellcheck disable=SC2086
-        kill -"$signal" $left 2>/dev/null
-        for _ in $(seq 10); do
-            # shellcheck disable=SC2086
-            kill -0 $left 2>/dev/null || break
-            sleep 0.1
-        done
-    done
-    [ -n "${TAPSOLA_KWIN_LOG:-}" ] && cp "$work/kwin.log" "$TAPSOLA_KWIN_LOG" 2>/dev/null
-    rm -rf "$work"
-}
-trap stop EXIT
-# Stopped from outside (a CTest timeout): still stop the desktop.
-trap 'exit 143' TERM INT
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# KWin's home and settings in the session's folder; by its real path, because KWin compares the real path of
+# a program with the Exec= of desktop files (below).
+session_folder kwin TAPSOLA_KWIN_SESSION state bin
+# At the stop, KWin's log is kept where TAPSOLA_KWIN_LOG says.
+session_stopped() { [ -n "${TAPSOLA_KWIN_LOG:-}" ] && cp "$work/kwin.log" "$TAPSOLA_KWIN_LOG" 2>/dev/null; }
 started=$(now_ms)
-# Waits up to MS milliseconds for a condition while the process PID runs.
-wait_for() {
-    local pid=$1 end=$(($(now_ms) + $2))
-    shift 2
-    while [ "$(now_ms)" -lt $end ]; do
-        "$@" && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-# One line from a log that says why a process did not start.
-why_in() {
-    local why
-    why=$(grep -m 1 -iE 'fatal|error|failed|cannot|could not' "$1" 2>/dev/null | grep -v 'Failed to set fd limit')
-    [ -n "$why" ] || why=$(grep -v 'Failed to set fd limit' "$1" 2>/dev/null | tail -n 1)
-    tr -s '[:space:]' ' ' <<<"${why:-no message}" | sed 's/^ //; s/ $//' | cut -c 1-300
-}
 
-# The environment of KWin and of the services of the bus: nothing of the caller's desktop.
+# The environment of KWin and of the services of the bus.
 socket=wayland-tapsola
-base_env=(PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
-          XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
-          TAPSOLA_KWIN_SESSION="$work" LANG=C.UTF-8 XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true
-          KDE_SESSION_VERSION=5)
+base_env+=(XDG_STATE_HOME="$work/state" XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5)
 if [ "$mode" = wayland ]; then
     base_env+=(WAYLAND_DISPLAY="$work/run/$socket" XDG_SESSION_TYPE=wayland)
 else
     base_env+=(DISPLAY="$DISPLAY" XAUTHORITY="$XAUTHORITY" XDG_SESSION_TYPE=x11)
 fi
 
-# The session bus, on a socket in the private folder.
-env -i "${base_env[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/run/bus" \
-    --print-address=3 3>"$work/bus.address" </dev/null >"$work/bus.log" 2>&1 &
-bus_pid=$!
-wait_for $bus_pid 10000 test -s "$work/bus.address" || cannot_start "D-Bus did not start: $(why_in "$work/bus.log")"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus.address")
-export DBUS_SESSION_BUS_ADDRESS
-base_env+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
+start_session_bus
 
 if [ "$mode" = wayland ]; then
     # KWin lets a program take screenshots (the tool's `screenshot`, run by this machine's Python) when the
@@ -166,8 +92,8 @@ if [ "$mode" = wayland ]; then
     env -i "${base_env[@]}" QT_QPA_PLATFORM=wayland-org.kde.kwin.qpa KDE_DEBUG=1 KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
         "$kwin" --virtual --output-count 2 --width 1920 --height 1080 --socket "$socket" --no-lockscreen \
         </dev/null >"$work/kwin.log" 2>&1 &
-    kwin_pid=$!
-    wait_for $kwin_pid 20000 test -S "$work/run/$socket" ||
+    wm_pid=$!
+    wait_on $wm_pid 20000 test -S "$work/run/$socket" ||
         cannot_start "kwin_wayland did not start: $(why_in "$work/kwin.log")"
     export TAPSOLA_LAPTOP_OUTPUT=Virtual-0 TAPSOLA_PROJECTOR_OUTPUT=Virtual-1
     export TAPSOLA_LAPTOP_GEOMETRY=1920x1080+0+0 TAPSOLA_PROJECTOR_GEOMETRY=1920x1080+1920+0
@@ -175,13 +101,7 @@ if [ "$mode" = wayland ]; then
     export WAYLAND_DISPLAY=$work/run/$socket QT_QPA_PLATFORM=wayland TAPSOLA_DESKTOP=kde-wayland XDG_SESSION_TYPE=wayland
     unset DISPLAY XAUTHORITY
 else
-    # The outputs of xorg_two_screens.sh, the laptop's made 1600x900 (a mode that the dummy driver has).
-    laptop=1600x900
-    projector=${TAPSOLA_PROJECTOR_GEOMETRY%%+*}
-    xrandr --output "$TAPSOLA_LAPTOP_OUTPUT" --mode $laptop --pos 0x0 --primary \
-        --output "$TAPSOLA_PROJECTOR_OUTPUT" --mode "$projector" --pos "${laptop%%x*}x0" ||
-        { echo "FAIL: xrandr cannot make the laptop's output $laptop"; exit 1; }
-    export TAPSOLA_LAPTOP_GEOMETRY=$laptop+0+0 TAPSOLA_PROJECTOR_GEOMETRY=$projector+${laptop%%x*}+0
+    laptop_1600x900
     # Plasma 6 on X11 serves KWin's shortcuts (Alt+F4, Alt+Tab) from a daemon of their own, kglobalacceld,
     # which Plasma's session start runs (its autostart file) and nothing starts on demand: without it KWin
     # acts on no shortcut. KWin 6 on Wayland serves them itself, and the bus starts KDE 5's kglobalaccel5.
@@ -192,15 +112,14 @@ else
     if [ -n "$shortcuts_daemon" ]; then
         env -i "${base_env[@]}" QT_QPA_PLATFORM=xcb KDE_DEBUG=1 "$shortcuts_daemon" </dev/null >"$work/kglobalacceld.log" 2>&1 &
         shortcuts_pid=$!
-        wait_for $shortcuts_pid 10000 dbus-send --session --print-reply --dest=org.kde.kglobalaccel /kglobalaccel \
+        wait_on $shortcuts_pid 10000 dbus-send --session --print-reply --dest=org.kde.kglobalaccel /kglobalaccel \
             org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 ||
             cannot_start "kglobalacceld did not start: $(why_in "$work/kglobalacceld.log")"
     fi
     # KDE_DEBUG: no crash handler, which would start KWin again behind this script's back.
     env -i "${base_env[@]}" QT_QPA_PLATFORM=xcb KDE_DEBUG=1 kwin_x11 --replace </dev/null >"$work/kwin.log" 2>&1 &
-    kwin_pid=$!
-    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-    wait_for $kwin_pid 20000 wm_running || cannot_start "kwin_x11 did not start: $(why_in "$work/kwin.log")"
+    wm_pid=$!
+    wait_on $wm_pid 20000 wm_running || cannot_start "kwin_x11 did not start: $(why_in "$work/kwin.log")"
     export QT_QPA_PLATFORM=xcb TAPSOLA_DESKTOP=kde-x11 XDG_SESSION_TYPE=x11
     unset WAYLAND_DISPLAY
 fi
@@ -214,8 +133,8 @@ kwin_ready() {
     dbus-send --session --print-reply --dest=org.kde.KWin /KWin org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 &&
         [ "$("$tool" outputs 2>/dev/null | wc -l)" = 2 ] && "$tool" windows >/dev/null 2>&1
 }
-wait_for $kwin_pid $((ready_seconds * 1000)) kwin_ready ||
-    cannot_start "$kwin_name did not get ready in $ready_seconds s$(kill -0 $kwin_pid 2>/dev/null || echo ' (it ended)'): $(why_in "$work/kwin.log")"
+wait_on $wm_pid $((ready_seconds * 1000)) kwin_ready ||
+    cannot_start "$kwin_name did not get ready in $ready_seconds s$(kill -0 $wm_pid 2>/dev/null || echo ' (it ended)'): $(why_in "$work/kwin.log")"
 # Plasma draws its windows' frames with Breeze; without it KWin falls back to a theme that needs the rest of
 # Plasma and draws no frame at all, which no Plasma user sees.
 decoration=$(dbus-send --session --print-reply --dest=org.kde.KWin /KWin org.kde.KWin.supportInformation 2>/dev/null |
@@ -228,10 +147,4 @@ dbus-send --session --print-reply --dest=org.kde.kglobalaccel /kglobalaccel org.
     cannot_start "the desktop has no shortcut service for KWin's Alt+F4 and Alt+Tab (org.kde.kglobalaccel): install kglobalacceld"
 echo "$kwin_name ready after $(($(now_ms) - started)) ms" >"$work/ready"
 
-# In the background, so that a signal to this script is handled at once and stops the command too.
-"$@" &
-command_pid=$!
-status=0
-wait $command_pid || status=$?
-command_pid=''
-exit $status
+run_command "$@"

@@ -28,6 +28,20 @@ void expectRecordedAsMade(const WindowModel& before, const WindowModel& after)
     EXPECT_EQ(recorded, made);
 }
 
+// With nothing to undo, undoLast leaves the model as it was and changes no control; the record of changes
+// in m is then undoLast's alone.
+void expectNothingUndone(WindowModel& m)
+{
+    EXPECT_FALSE(canUndo(m));
+    m.controls.clearChanges();
+    const WindowModel before = m;
+
+    undoLast(m);
+
+    EXPECT_EQ(m, before);
+    EXPECT_TRUE(m.controls.changes().empty());
+}
+
 // What the restart and the undo leave as they found them: the draw's variables, the name box's text and
 // place, and the random source where a spin left it. `to` is the board at rest that the undo must bring back.
 void keepUntouched(WindowModel& to, const WindowModel& from)
@@ -181,14 +195,7 @@ TEST(UndoRestart, IsForgottenWhenCmdcontOpensANewBoard)
     WindowModel m = test::openBoardModel(12, {5});
     onLblalustaClick(m);
     onCmdcontClick(m);
-    EXPECT_FALSE(canUndo(m));
-    m.controls.clearChanges();
-    const WindowModel before = m;
-
-    undoLast(m);
-
-    EXPECT_EQ(m, before);
-    EXPECT_TRUE(m.controls.changes().empty());
+    expectNothingUndone(m);
 }
 
 TEST(UndoRestart, ThenANewBoardWorksAsEver)
@@ -312,14 +319,7 @@ TEST_P(UndoAfterAnotherOperation, DoesNothing)
     onLblnroClick(m, 4);
     onCmdyes2Click(m);
     GetParam().later(m);
-    EXPECT_FALSE(canUndo(m));
-    m.controls.clearChanges();
-    const WindowModel before = m;
-
-    undoLast(m);
-
-    EXPECT_EQ(m, before);
-    EXPECT_TRUE(m.controls.changes().empty());
+    expectNothingUndone(m);
 }
 
 INSTANTIATE_TEST_SUITE_P(After, UndoAfterAnotherOperation, testing::ValuesIn(laterCases),
@@ -372,14 +372,7 @@ class UndoWithNothingToUndo : public testing::TestWithParam<NothingCase> {};
 TEST_P(UndoWithNothingToUndo, DoesNothingAtAll)
 {
     WindowModel m = GetParam().make();
-    EXPECT_FALSE(canUndo(m));
-    m.controls.clearChanges();
-    const WindowModel before = m;
-
-    undoLast(m);
-
-    EXPECT_EQ(m, before);
-    EXPECT_TRUE(m.controls.changes().empty());
+    expectNothingUndone(m);
     EXPECT_FALSE(m.controls.anyRecorded());
 }
 

@@ -6,18 +6,10 @@
 # Usage: check_deb_lint.sh BUILD_DIR WORK_DIR SOURCE_DIR APP_ID
 set -euo pipefail
 build=$1 work=$2 source=$3 APP_ID=$4
-for tool in cpack dpkg-deb dpkg-parsechangelog lintian gzip; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing; run scripts/setup.sh scripts/test-packages.txt"; exit 1; }
-done
-rm -rf "$work"
-mkdir -p "$work"
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
-    cat "$work/cpack.log"
-    exit 1
-}
-mapfile -t debs < <(find "$work/out" -maxdepth 1 -name 'tapsola_*.deb')
-[ ${#debs[@]} -eq 1 ] || { echo "FAIL: expected one tapsola_*.deb, found ${#debs[@]}"; exit 1; }
-deb=${debs[0]}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/deb-build.sh"
+require_deb_tools "scripts/setup.sh scripts/test-packages.txt" dpkg-parsechangelog lintian gzip
+build_deb "$build" "$work"
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
@@ -28,7 +20,6 @@ lintian --display-info --pedantic --fail-on error,warning "$deb" >"$work/lintian
 grep -v 'running with root privileges' "$work/lintian.log" || true
 [ $lint -eq 0 ] || fail "lintian reports errors or warnings (status $lint)"
 
-dpkg-deb -x "$deb" "$work/root"
 doc="$work/root/usr/share/doc/tapsola"
 head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "the copyright file is not in the machine-readable format"

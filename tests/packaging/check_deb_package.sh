@@ -6,18 +6,9 @@ set -euo pipefail
 build=$1 work=$2 APP_ID=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/expected-files.sh"
-for tool in cpack dpkg-deb dpkg-shlibdeps timeout; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing; run scripts/setup.sh"; exit 1; }
-done
-rm -rf "$work"
-mkdir -p "$work"
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
-    cat "$work/cpack.log"
-    exit 1
-}
-mapfile -t debs < <(find "$work/out" -maxdepth 1 -name 'tapsola_*.deb')
-[ ${#debs[@]} -eq 1 ] || { echo "FAIL: expected one tapsola_*.deb, found ${#debs[@]}"; exit 1; }
-deb=${debs[0]}
+source "$here/deb-build.sh"
+require_deb_tools scripts/setup.sh dpkg-shlibdeps timeout
+build_deb "$build" "$work"
 echo "package: $deb"
 dpkg-deb --info "$deb"
 
@@ -70,7 +61,6 @@ for clause in "${clauses[@]}"; do
     [ $met = 1 ] || fail "dependency not met on this system: $clause"
 done
 
-dpkg-deb -x "$deb" "$work/root"
 prefix="$work/root/usr"
 check_file_list "$prefix" || status=1
 check_icon_sizes "$prefix" || status=1

@@ -65,22 +65,26 @@ bool isAnnouncement(QAccessible::Event type)
 #endif
 }
 
+// What a reader hears as the news of an operation: from Qt 6.8 on an announcement, before it the focused
+// control's new description.
+bool isNews(const Told& t)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    return isAnnouncement(t.type);
+#else
+    return t.type == QAccessible::DescriptionChanged && t.object == QApplication::focusWidget() && !t.text.isEmpty();
+#endif
+}
+
 QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
 
-// The news told since `told` was cleared: announcements with Qt 6.8, before it the focused control's new
-// descriptions.
+// The news told since `told` was cleared.
 QStringList heardNews()
 {
     QStringList heard;
-    for (const Told& t : told) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-        if (isAnnouncement(t.type))
+    for (const Told& t : told)
+        if (isNews(t))
             heard << t.text;
-#else
-        if (t.type == QAccessible::DescriptionChanged && t.object == QApplication::focusWidget() && !t.text.isEmpty())
-            heard << t.text;
-#endif
-    }
     return heard;
 }
 

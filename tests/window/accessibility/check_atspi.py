@@ -27,6 +27,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 # The accessibility bus's set-up, shared with the other tests that read the program through AT-SPI.
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 import a11y_bus  # noqa: E402
+from a11y_bus import pump  # noqa: E402
 
 # ---------------------------------------------------------------- what the program shows, to adjust here
 
@@ -447,18 +448,6 @@ class Events:
             self.listener.deregister(kind)
         if self.announcements is not None:
             self.announcements.deregister(self.ANNOUNCEMENT)
-
-
-def pump(seconds=0.0):
-    """Turns the main loop (delivering events) for a while."""
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while True:
-        while context.pending():
-            context.iteration(False)
-        if time.monotonic() >= end:
-            return
-        time.sleep(min(0.02, max(0.0, end - time.monotonic())))
 
 
 class X11:

@@ -11,36 +11,13 @@
 # Usage: xorg_two_screens.sh check_audience_letters.sh PROGRAM LETTERS
 set -uo pipefail
 program=${1:?usage: check_audience_letters.sh PROGRAM LETTERS} letters=${2:?usage: check_audience_letters.sh PROGRAM LETTERS}
-missing=()
-for tool in xdotool import xmodmap; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-done
-[ ${#missing[@]} -eq 0 ] || { echo "FAIL: missing: ${missing[*]}; scripts/setup.sh installs them"; exit 1; }
+# The shared functions: start_program, stop_program, keys, fail; now_ms, wait_for, window_of, geometry_of.
+. "$(dirname "$0")/x_program.sh"
+need_tools xdotool import xmodmap
 [ -n "${DISPLAY:-}" ] && [ -n "${TAPSOLA_PROJECTOR_GEOMETRY:-}" ] || { echo "FAIL: run under xorg_two_screens.sh"; exit 1; }
 projector=$TAPSOLA_PROJECTOR_GEOMETRY
-operator_title='^Tapsola$'
-audience_title='^Tapsola – yleisönäkymä$'
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tapsola-letters.XXXXXX")
-chmod 700 "$work"
-mkdir -m 700 "$work/runtime" "$work/home"
-app=''
-stop_program() {
-    [ -n "$app" ] || return 0
-    kill "$app" 2>/dev/null
-    for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$app" 2>/dev/null || true
-    wait "$app" 2>/dev/null
-    app=''
-}
-trap 'stop_program; rm -rf "$work"' EXIT
-trap 'exit 143' TERM INT
-
-status=0
-fail() { echo "FAIL: $*"; status=1; }
-
-# The shared functions: now_ms, wait_for, window_of, geometry_of.
-. "$(dirname "$0")/../x_window_tools.sh"
+program_work letters
 audience_full() { local w; w=$(window_of "$audience_title"); [ -n "$w" ] && [ "$(geometry_of "$w")" = "$projector" ]; }
 # The audience window's picture, as the X server has it, and whether it stays so for a moment.
 picture() { import -silent -window "$(window_of "$audience_title")" "$1" 2>/dev/null; }
@@ -48,7 +25,6 @@ still() {
     picture "$work/a.png" && sleep 0.2 && picture "$work/b.png" &&
         [ "$(md5sum <"$work/a.png")" = "$(md5sum <"$work/b.png")" ]
 }
-keys() { xdotool key --clearmodifiers "$@"; }
 # The same for the operator's window.
 operator_still() {
     import -silent -window "$operator" "$work/o1.png" 2>/dev/null && sleep 0.2 &&
@@ -57,14 +33,6 @@ operator_still() {
 }
 # Whether the room's picture is no longer the one in FILE: a spin lights a number, even the last one free.
 changed_from() { picture "$work/now.png" && [ "$(md5sum <"$work/now.png")" != "$(md5sum <"$1")" ]; }
-
-locale=${LC_ALL:-${LANG:-}}
-[ "$(LC_ALL=$locale locale charmap 2>/dev/null)" = UTF-8 ] || locale=C.UTF-8
-env_vars=(PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$DISPLAY" LC_ALL="$locale"
-          QT_QPA_PLATFORM=xcb)
-for v in XAUTHORITY ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
-    [ -n "${!v:-}" ] && env_vars+=("$v=${!v}")
-done
 
 # xdotool types a capital letter that the keyboard map lacks as the small one (it gives the keysym a key of
 # its own, unshifted, and the program reads the key's first level): Ä, Ö and Å and their small letters get
@@ -109,10 +77,8 @@ names_for() {
 
 for players in 2 25 100; do
     what="$players players on the projector ($projector)"
-    env -i "${env_vars[@]}" "$program" --audience </dev/null >"$work/stdout" 2>"$work/stderr" &
-    app=$!
-    wait_for 20000 eval '[ -n "$(window_of "$operator_title")" ]' || { fail "$what: the operator's window did not open"; stop_program; continue; }
-    operator=$(window_of "$operator_title")
+    start_program "$program" --audience
+    [ -n "$operator" ] || { fail "$what: the operator's window did not open"; stop_program; continue; }
     wait_for 5000 audience_full || { fail "$what: the audience window is not full screen on the projector"; stop_program; continue; }
     timeout 5 xdotool windowfocus --sync "$operator" 2>/dev/null
     # The focus starts on "-1"; the tab order then goes "+1", "Jatka", "25", "50", "75", "100".

@@ -19,44 +19,21 @@
 # Usage: xorg_two_screens.sh check_audience_screens.sh PROGRAM
 set -uo pipefail
 program=${1:?usage: check_audience_screens.sh PROGRAM}
-missing=()
-for tool in xdotool xrandr xprop xev xwininfo stdbuf import md5sum timeout; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-done
-[ ${#missing[@]} -eq 0 ] || { echo "FAIL: missing: ${missing[*]}; scripts/setup.sh installs them"; exit 1; }
+# The shared functions: start_program, stop_program, running, keys, ok, fail; now_ms, wait_for, window_of,
+# geometry_of.
+. "$(dirname "$0")/x_program.sh"
+need_tools xdotool xrandr xprop xev xwininfo stdbuf import md5sum timeout
 for v in DISPLAY TAPSOLA_LAPTOP_OUTPUT TAPSOLA_PROJECTOR_OUTPUT TAPSOLA_LAPTOP_GEOMETRY TAPSOLA_PROJECTOR_GEOMETRY; do
     [ -n "${!v:-}" ] || { echo "FAIL: $v is not set; run under xorg_two_screens.sh"; exit 1; }
 done
 laptop=$TAPSOLA_LAPTOP_GEOMETRY projector=$TAPSOLA_PROJECTOR_GEOMETRY
-operator_title='^Tapsola$'
-audience_title='^Tapsola – yleisönäkymä$'
 
-# The program's home, runtime folder (private, as Qt wants it), stderr, and the focus watcher's log.
-work=$(mktemp -d "${TMPDIR:-/tmp}/tapsola-audience.XXXXXX")
-chmod 700 "$work"
-mkdir -m 700 "$work/runtime" "$work/home"
-app='' watcher=''
-stop() {
-    local p
-    for p in $app $watcher; do kill "$p" 2>/dev/null || true; done
-    for p in $app $watcher; do
-        for _ in $(seq 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL "$p" 2>/dev/null || true
-        wait "$p" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap stop EXIT
-trap 'exit 143' TERM INT
+# The work folder holds the focus watcher's log too.
+program_work audience
 
-status=0
-ok() { echo "ok: $*"; }
-fail() { echo "FAIL: $*"; status=1; }
 # Ends the run: what follows cannot be checked.
 give_up() { fail "$*"; exit 1; }
 
-# The shared functions: now_ms, wait_for, window_of, geometry_of.
-. "$(dirname "$0")/../x_window_tools.sh"
 # Polls COMMAND every 50 ms for MS milliseconds: it must hold each time (for "nothing changes").
 holds_for() {
     local end=$(($(now_ms) + $1))
@@ -68,7 +45,6 @@ holds_for() {
     "$@"
 }
 
-running() { kill -0 "$app" 2>/dev/null; }
 # "closed", or the audience window's geometry and whether it says it is full screen.
 audience_state() {
     local w
@@ -166,9 +142,6 @@ stderr_quiet() {
     fi
 }
 
-# Sends keys to the window with the X input focus.
-keys() { xdotool key --clearmodifiers "$@"; }
-
 # One action and its checks: what it did, that the focus stayed, and that the program runs.
 # Usage: action DESCRIPTION KEYS EXPECTATION... (a command that must come to hold within 5 s)
 action() {
@@ -185,21 +158,25 @@ action() {
     running || give_up "the program ended ($what)"
 }
 
-# A bare environment, so that nothing of a desktop session leaks in; C.UTF-8 where the locale is not UTF-8
-# (Qt warns on stderr otherwise).
-locale=${LC_ALL:-${LANG:-}}
-[ "$(LC_ALL=$locale locale charmap 2>/dev/null)" = UTF-8 ] || locale=C.UTF-8
-env_vars=(PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$DISPLAY" LC_ALL="$locale"
-          QT_QPA_PLATFORM=xcb)
-for v in XAUTHORITY ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
-    [ -n "${!v:-}" ] && env_vars+=("$v=${!v}")
-done
+# The projector turned off (WHAT says when): the audience window on it closes, the program runs on and the
+# operator's window keeps the keyboard focus. Marks the stderr, for stderr_quiet after.
+projector_off() {
+    local what=$1
+    stderr_mark
+    focus_mark
+    xrandr --output "$TAPSOLA_PROJECTOR_OUTPUT" --off
+    if wait_for 5000 audience_closed; then
+        ok "$what: the audience window closes"
+    else
+        fail "$what: the audience window did not close within 5 s: $(audience_state)"
+    fi
+    running || give_up "$what: the program ended"
+    if focus_kept; then ok "$what: the keyboard focus stays on the operator's window"
+    else fail "$what: the keyboard focus left the operator's window: $focus_why"; fi
+}
 
 ### At start, with two screens.
-env -i "${env_vars[@]}" "$program" --audience </dev/null >"$work/stdout" 2>"$work/stderr" &
-app=$!
-wait_for 20000 eval '[ -n "$(window_of "$operator_title")" ] || ! running' || true
-operator=$(window_of "$operator_title")
+start_program "$program" --audience
 [ -n "$operator" ] || give_up "the operator's window did not open within 20 s$(running || echo ': the program ended'): $(head -c 2000 "$work/stderr")"
 if wait_for 5000 audience_full_on "$projector"; then
     ok "with --audience it opens at start full screen on the projector ($projector): $(audience_state)"
@@ -230,7 +207,7 @@ timeout 5 xdotool windowfocus --sync "$operator" 2>/dev/null
 # An X client of its own watching the operator's window for focus changes; it watches once it has seen the
 # focus leave to the root window and come back.
 stdbuf -oL xev -id "$operator" -event focus >"$work/focus.log" 2>&1 &
-watcher=$!
+also_stop+=($!)
 root=$(xdotool search --maxdepth 0 --name '' 2>/dev/null | head -n 1)
 watching() {
     timeout 5 xdotool windowfocus --sync "$root" 2>/dev/null
@@ -248,17 +225,7 @@ action "F5 closes it once more" F5 audience_closed
 action "Shift+F5 opens it when closed, full screen on the projector" shift+F5 audience_full_on "$projector"
 
 ### The projector goes away while the audience window is on it.
-stderr_mark
-focus_mark
-xrandr --output "$TAPSOLA_PROJECTOR_OUTPUT" --off
-if wait_for 5000 audience_closed; then
-    ok "the projector turned off: the audience window closes"
-else
-    fail "the projector turned off: the audience window did not close within 5 s: $(audience_state)"
-fi
-running || give_up "the projector turned off: the program ended"
-if focus_kept; then ok "the projector turned off: the keyboard focus stays on the operator's window"
-else fail "the projector turned off: the keyboard focus left the operator's window: $focus_why"; fi
+projector_off "the projector turned off"
 stderr_quiet "the projector turned off"
 # The operator's window is where it opened, centred on the laptop's screen: a few px free on each side.
 read -r l t r b <<<"$(edges "$(geometry_of "$operator")")"
@@ -303,17 +270,7 @@ if wait_for 5000 pixels_differ_from "$board" && spin=$(pixels) && wait_for 5000 
 else
     fail "Alt+A: the operator's window does not keep changing"
 fi
-stderr_mark
-focus_mark
-xrandr --output "$TAPSOLA_PROJECTOR_OUTPUT" --off
-if wait_for 5000 audience_closed; then
-    ok "the projector turned off mid-draw: the audience window closes"
-else
-    fail "the projector turned off mid-draw: the audience window did not close within 5 s: $(audience_state)"
-fi
-running || give_up "the projector turned off mid-draw: the program ended"
-if focus_kept; then ok "the projector turned off mid-draw: the keyboard focus stays on the operator's window"
-else fail "the projector turned off mid-draw: the keyboard focus left the operator's window: $focus_why"; fi
+projector_off "the projector turned off mid-draw"
 spin=$(pixels)
 if wait_for 5000 pixels_differ_from "$spin"; then
     ok "the projector turned off mid-draw: the program runs on, the draw spinning"
@@ -335,13 +292,6 @@ action "the projector mirroring the laptop, F5 opens it as on one screen, beside
 
 ### The end.
 if running; then ok "the program still runs"; else fail "the program ended"; fi
-kill "$app" 2>/dev/null
-for _ in $(seq 50); do running || break; sleep 0.1; done
-kill -KILL "$app" 2>/dev/null || true
-wait "$app" 2>/dev/null
-if [ -s "$work/stderr" ]; then
-    fail "the program printed on stderr: $(head -c 2000 "$work/stderr")"
-else
-    ok "the program printed nothing on stderr"
-fi
+stop_program
+check_stderr_empty
 exit $status

@@ -10,40 +10,18 @@
 set -uo pipefail
 program=${1:?usage: check_awake.sh PROGRAM SCREEN_SAVER_STATE}
 state_tool=${2:?usage: check_awake.sh PROGRAM SCREEN_SAVER_STATE}
-for tool in xdotool xset; do
-    command -v "$tool" >/dev/null || { echo "FAIL: missing: $tool; scripts/setup.sh installs it"; exit 1; }
-done
+. "$(dirname "$0")/x_program.sh"
+need_tools xdotool xset
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: DISPLAY is not set; run under xorg_two_screens.sh"; exit 1; }
 
 # Seconds without input before the server's screen saver starts; the checks wait past it.
 saver=3
 idle=$((saver + 3))
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tapsola-awake.XXXXXX")
-chmod 700 "$work"
-mkdir -m 700 "$work/runtime" "$work/home"
-app=''
-stop() {
-    if [ -n "$app" ]; then
-        kill "$app" 2>/dev/null
-        for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL "$app" 2>/dev/null
-        wait "$app" 2>/dev/null
-    fi
-    rm -rf "$work"
-}
-trap stop EXIT
-trap 'exit 143' TERM INT
-
-status=0
-ok() { echo "ok: $*"; }
-fail() { echo "FAIL: $*"; status=1; }
-. "$(dirname "$0")/../x_window_tools.sh"
+program_work awake
 
 saver_state() { "$state_tool" | cut -d' ' -f1; }
 saver_is() { [ "$(saver_state)" = "$1" ]; }
-running() { kill -0 "$app" 2>/dev/null; }
-keys() { xdotool key --clearmodifiers "$@"; }
 
 # The server's screen saver on, after $saver s without input, no cycling; DPMS likewise where there is one.
 xset s "$saver" 0 || { echo "FAIL: xset cannot set the screen saver"; exit 1; }
@@ -83,30 +61,19 @@ after_idle() {
     fi
 }
 
-locale=${LC_ALL:-${LANG:-}}
-[ "$(LC_ALL=$locale locale charmap 2>/dev/null)" = UTF-8 ] || locale=C.UTF-8
-env_vars=(PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$DISPLAY" LC_ALL="$locale"
-          QT_QPA_PLATFORM=xcb)
-for v in XAUTHORITY ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
-    [ -n "${!v:-}" ] && env_vars+=("$v=${!v}")
-done
-
 [ $dpms = yes ] || echo "note: this X server has no DPMS to check; the screen saver alone is checked"
 saver_is on || saver_is off || { echo "FAIL: the screen saver is $(saver_state)"; exit 1; }
 
-env -i "${env_vars[@]}" "$program" </dev/null >"$work/stdout" 2>"$work/stderr" &
-app=$!
-wait_for 20000 eval '[ -n "$(window_of "^Tapsola\$")" ] || ! running' || true
-operator=$(window_of '^Tapsola$')
+start_program "$program"
 [ -n "$operator" ] || { fail "the operator's window did not open: $(head -c 2000 "$work/stderr")"; exit 1; }
 timeout 5 xdotool windowfocus --sync "$operator" 2>/dev/null
 keys alt+j
 after_idle on "the operator's window alone"
 keys F5
-wait_for 5000 eval '[ -n "$(window_of "^Tapsola – yleisönäkymä\$")" ]' || fail "F5 did not open the audience view"
+wait_for 5000 eval '[ -n "$(window_of "$audience_title")" ]' || fail "F5 did not open the audience view"
 after_idle off "the audience view open"
 keys F5
-wait_for 5000 eval '[ -z "$(window_of "^Tapsola – yleisönäkymä\$")" ]' || fail "F5 did not close the audience view"
+wait_for 5000 eval '[ -z "$(window_of "$audience_title")" ]' || fail "F5 did not close the audience view"
 after_idle on "the audience view closed again"
 keys F11
 after_idle off "the operator's window full screen (F11)"
@@ -118,10 +85,6 @@ keys Escape
 after_idle on "the operator's window back from full screen (Esc)"
 running || fail "the program ended"
 
-kill "$app" 2>/dev/null
-for _ in $(seq 50); do running || break; sleep 0.1; done
-wait "$app" 2>/dev/null
-app=''
-if [ -s "$work/stderr" ]; then fail "the program printed on stderr: $(head -c 2000 "$work/stderr")"
-else ok "the program printed nothing on stderr"; fi
+stop_program
+check_stderr_empty
 exit $status
