@@ -1,7 +1,8 @@
 // Presses and releases keys on KWin's Wayland seat as a keyboard would, through KWin's fake-input protocol
 // (org_kde_kwin_fake_input, as KDE Connect uses it): the keys go to the window that KWin gives the keyboard,
 // and KWin's own shortcuts see them first. KWin offers the protocol only to programs whose desktop file
-// names it in X-KDE-Wayland-Interfaces; kwin_session.sh writes one for its copy of this program.
+// names it in X-KDE-Wayland-Interfaces, or to every program when started with
+// KWIN_WAYLAND_NO_PERMISSION_CHECKS=1, as kwin_session.sh starts it.
 // Usage: fake_keys CODE:STATE...   CODE an evdev key code (linux/input-event-codes.h), STATE 1 press, 0
 // release; sent in order, each after KWin has handled the one before (a round trip). Exits 0 once KWin has
 // handled all of them, 1 with a message otherwise; gives up after 10 s.
