@@ -40,31 +40,7 @@ if [ -n "${TAPSOLA_SCREENSHOT_PART:-}" ]; then
     # shellcheck source=SCRIPTDIR/../tests/window/x_window_tools.sh
     . "$root/tests/window/x_window_tools.sh"
 
-    # xdotool types a letter that the keyboard map lacks by remapping a key for the moment, which can race
-    # the program's reading of the map: ä and ö and their capitals get spare keys of their own instead.
-    declare -A spare_of=([ä]=adiaeresis [ö]=odiaeresis [Ä]=Adiaeresis [Ö]=Odiaeresis)
-    mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 && $2 >= 100 { print $2 }' | head -n ${#spare_of[@]})
-    [ ${#spare[@]} -eq ${#spare_of[@]} ] || fail "no spare keys in the X server's keyboard map"
-    k=0
-    for sym in "${spare_of[@]}"; do
-        xmodmap -e "keycode ${spare[$k]} = $sym $sym"
-        k=$((k + 1))
-    done
-    type_text() {
-        local LC_ALL=C.UTF-8
-        local text=$1 run='' c i
-        for ((i = 0; i < ${#text}; i++)); do
-            c=${text:i:1}
-            if [ -n "${spare_of[$c]:-}" ]; then
-                [ -z "$run" ] || xdotool type --delay 30 "$run"
-                run=''
-                xdotool key "${spare_of[$c]}"
-            else
-                run+=$c
-            fi
-        done
-        [ -z "$run" ] || xdotool type --delay 30 "$run"
-    }
+    spare_letter_keys || fail "no spare keys in the X server's keyboard map"
     keys() { xdotool key --clearmodifiers --delay 60 "$@"; }
 
     # A window's picture as the X server has it, and whether it stays the same for a moment.
@@ -129,7 +105,7 @@ if [ -n "${TAPSOLA_SCREENSHOT_PART:-}" ]; then
         # Tab moves into the name box with its prompt selected, and the name typed replaces it.
         keys Tab
         sleep 0.2
-        type_text "$name"
+        type_text "$name" 30
         sleep 0.2
         keys alt+o
         wait_for 10000 start_shown || fail "Alt+O did not confirm $name"

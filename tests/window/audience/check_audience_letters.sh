@@ -34,35 +34,7 @@ operator_still() {
 # Whether the room's picture is no longer the one in FILE: a spin lights a number, even the last one free.
 changed_from() { picture "$work/now.png" && [ "$(md5sum <"$work/now.png")" != "$(md5sum <"$1")" ]; }
 
-# xdotool types a capital letter that the keyboard map lacks as the small one (it gives the keysym a key of
-# its own, unshifted, and the program reads the key's first level): Ä, Ö and Å and their small letters get
-# spare keys of the server's map, each on a key of its own, so that no Shift is pressed for them either.
-# xdotool's own way for a letter the map lacks (a key remapped for the moment) raced the program's reading of
-# the map on a busy machine, so the small ones go on their spare keys too.
-declare -A capitals=([Ä]=Adiaeresis [Ö]=Odiaeresis [Å]=Aring [ä]=adiaeresis [ö]=odiaeresis [å]=aring)
-mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 && $2 >= 100 { print $2 }' | head -n 6)
-[ ${#spare[@]} -eq 6 ] || fail "no spare keys in the X server's keyboard map"
-k=0
-for sym in adiaeresis Adiaeresis odiaeresis Odiaeresis aring Aring; do
-    xmodmap -e "keycode ${spare[$k]} = $sym $sym"
-    k=$((k + 1))
-done
-type_name() {
-    local LC_ALL=C.UTF-8
-    local text=$1 run='' c k
-    for ((k = 0; k < ${#text}; k++)); do
-        c=${text:k:1}
-        if [ -n "${capitals[$c]:-}" ]; then
-            [ -z "$run" ] || xdotool type --delay 20 "$run"
-            run=''
-            # No modifier is held while a name is typed: none to clear, and none to press again after it.
-            xdotool key "${capitals[$c]}"
-        else
-            run+=$c
-        fi
-    done
-    [ -z "$run" ] || xdotool type --delay 20 "$run"
-}
+spare_letter_keys || fail "no spare keys in the X server's keyboard map"
 
 # Names as people have them: a first name, first names and surnames of 15 to 16 letters with the
 # letters that make them wide (Ä, Ö, m), and double-barrelled ones of 26 and 29 that no cell holds whole at
@@ -104,7 +76,7 @@ for players in 2 25 100; do
             QT_QPA_PLATFORM=offscreen "$letters" --drawn "$work/drawn.png" "$players" "${committed[@]}" || status=1
         fi
         keys Tab
-        type_name "$name"
+        type_text "$name"
         keys alt+o
         committed+=("$name")
         sleep 0.2
