@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accessible.h"
+#include "accessible_view.h"
 #include "audience_screens.h"
 #include "clock.h"
 #include "operator_window.h"

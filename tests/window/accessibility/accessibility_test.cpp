@@ -2,6 +2,7 @@
 // Runs twice: with an assistive technology listening (on Linux a private accessibility bus with Qt told to
 // serve it; see run_with_atspi.sh), and with none, where nothing may be sent.
 
+#include "accessible_view.h"
 #include "application.h"
 #include "operations.h"
 #include "operator_window.h"
