@@ -165,7 +165,12 @@ int main(int argc, char* argv[])
         const QRect numberInner = number.adjusted(inset, inset, 0, -inset);
         const QString caption = qt::text(layout::controlDesign(Lblnro(i)).caption).trimmed();
         const QRect ink = inkIn(picture, numberInner, groundOf(picture, number, true, inset));
-        QString wrong = inkMismatch(ink, expectedInk(caption, letters, number, true, padding, numberInner));
+        QRect whole;
+        QString wrong = inkMismatch(ink, expectedInk(caption, letters, number, true, padding, numberInner, &whole));
+        // Inside a frame, the letters keep a pixel from its left side.
+        if (wrong.isEmpty() && inset > 0 && (!numberInner.contains(whole) || whole.left() <= numberInner.left()))
+            wrong = QStringLiteral("its letters at %1,%2 %3x%4 touch the frame").arg(whole.x()).arg(whole.y())
+                        .arg(whole.width()).arg(whole.height());
         if (wrong.isEmpty() && !inkReaches(picture, ink, numberText))
             wrong = QStringLiteral("its letters are not in the text's colour");
         if (wrong.isEmpty())

@@ -804,6 +804,50 @@ private slots:
         }
     }
 
+    void keepsEveryNumberClearOfItsFrame_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("640x480") << 640 << 480;
+        QTest::newRow("800x600") << 800 << 600;
+        QTest::newRow("1024x768") << 1024 << 768;
+        QTest::newRow("1280x720") << 1280 << 720;
+        QTest::newRow("1366x768") << 1366 << 768;
+        QTest::newRow("1920x1080") << 1920 << 1080;
+        QTest::newRow("1920x1200") << 1920 << 1200;
+        QTest::newRow("2560x1440") << 2560 << 1440;
+        QTest::newRow("3840x2160") << 3840 << 2160;
+        QTest::newRow("1080x1920, portrait") << 1080 << 1920;
+    }
+
+    // The drawn number's thick frame and a confirmed name's thin one are drawn inside the slot: every number in
+    // use, at every count, keeps its letters inside either frame and at least a pixel away from its left side,
+    // so that "100." reads as whole as "1." does. (Above and below, the digits stand where a name's capitals
+    // and tails leave them, and may come to the frame.)
+    void keepsEveryNumberClearOfItsFrame()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QStringList touching;
+        for (int players = 2; players <= slotCount; ++players) {
+            const arrangement::Arrangement a = arrangement::arrange(players, width, height);
+            const QFont font = AudienceBoard::letters(a.letters());
+            const int frame = std::max(AudienceBoard::spotlightWidth(a), AudienceBoard::confirmedWidth(a));
+            for (int i = 0; i < players; ++i) {
+                const QRect cell = toQt(a.number(i));
+                const QRect inner = cell.adjusted(frame, frame, 0, -frame);
+                const QString text = qt::text(layout::controlDesign(Lblnro(i)).caption).trimmed();
+                const QRect ink = outlineInk(text, font, AudienceBoard::baseline(cell, font, text, true, a.textPadding()),
+                                             QRectF(-1e6, -1e6, 2e6, 2e6), 1.0);
+                if (!inner.contains(ink) || ink.left() <= inner.left())
+                    touching << QStringLiteral("%1 of %2 (ink %3,%4 %5x%6 inside a frame from %7,%8 %9x%10)")
+                                    .arg(text).arg(players).arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                                    .arg(inner.x()).arg(inner.y()).arg(inner.width()).arg(inner.height());
+            }
+        }
+        QVERIFY2(touching.isEmpty(), qPrintable(touching.mid(0, 5).join(QStringLiteral("; "))));
+    }
+
     void paintsOnlyWhatChanged_data()
     {
         QTest::addColumn<int>("players");
