@@ -12,7 +12,7 @@ Program::Program(std::unique_ptr<Clock> clock)
     session_.setFrameSource([this] { return window_.frameInterval(); });
     audience_.addKeys(window_);
     awake_.whileFullScreen(window_);
-    QObject::connect(&window_, &OperatorWindow::closing, &audience_, &AudienceScreens::close);
+    QObject::connect(&window_, &OperatorWindow::closing, &audience_, &AudienceScreens::closeWithTheProgram);
     subscriptions_ = {session_.subscribe(window_), session_.subscribe(accessible_), session_.subscribe(audience_)};
     session_.load();
 }

@@ -218,9 +218,25 @@ void AudienceScreens::close()
     awaitLastFrame(*w);
     w->close();
     // Closed from its own keys: the keyboard goes back to the operator's window.
-    if (had == w->windowHandle())
+    if (had == w->windowHandle() && operator_.isVisible())
         operator_.activateWindow();
     keepFocus(had);
+}
+
+void AudienceScreens::closeWithTheProgram()
+{
+    if (window_ == nullptr)
+        return;
+    // As a window with the keyboard goes, a compositor gives the keyboard to another window and queues a
+    // configure event for it; Weston 14 sends such an event even after that window is destroyed too, and
+    // crashes, ending the whole desktop session. So the window without the keyboard goes first: with the
+    // keyboard in the view, the operator's window, and the view at the next turn of the event loop, or with
+    // the program if that ends first.
+    if (window_->windowHandle() == nullptr || QGuiApplication::focusWindow() != window_->windowHandle()) {
+        close();
+        return;
+    }
+    QTimer::singleShot(0, this, &AudienceScreens::close);
 }
 
 void AudienceScreens::moveToNextScreen()

@@ -35,6 +35,9 @@ public:
     // For a start with the view; called before the operator's window is shown.
     void openAtStart();
     void close();
+    // The operator's window is closing, and the program with it: the view goes too, last if it has the
+    // keyboard.
+    void closeWithTheProgram();
     // The next screen after the one it is on, in the system's order, full screen; opens it if closed.
     void moveToNextScreen();
     // The room's view black, or its picture back; nothing while it is closed. A view opened anew shows the

@@ -1409,8 +1409,55 @@ private slots:
         audience = shownAudienceWindow();
         QVERIFY(audience != nullptr);
         operatorWindow->close();
-        QVERIFY(audience == nullptr || !audience->isVisible());
+        // At once, or right after the operator's window if the view has the keyboard.
+        QVERIFY(QTest::qWaitFor([&] { return audience == nullptr || !audience->isVisible(); }, 1000));
         QVERIFY(!nextWakeup(*operatorWindow));
+    }
+
+    void theWindowWithTheKeyboardGoesLast_data()
+    {
+        QTest::addColumn<bool>("inTheView");
+        QTest::newRow("keyboard in the view") << true;
+        QTest::newRow("keyboard in the operator's window") << false;
+    }
+
+    // As a window with the keyboard goes, the compositor hands the keyboard to another with a configure event,
+    // which Weston 14 sends even when that window has gone meanwhile, and crashes. At the program's end, its
+    // windows go the one with the keyboard last.
+    void theWindowWithTheKeyboardGoesLast()
+    {
+        QFETCH(bool, inTheView);
+        OpenWindow operatorWindow = openWindow(Time::Manual);
+        openBoard(*operatorWindow);
+        operatorWindow.audience().open();
+        QPointer<AudienceWindow> audience = shownAudienceWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(audience));
+        QWindow* view = audience->windowHandle();
+        QWindow* operatorHandle = operatorWindow->windowHandle();
+        if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+            QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() != nullptr; }));
+            if ((QGuiApplication::focusWindow() == view) != inTheView)
+                QSKIP("Weston 10 moves the keyboard between windows only by its own choice");
+        } else if (inTheView) {
+            QVERIFY(focusOn(audience));
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == operatorHandle; }));
+        }
+        QStringList gone;
+        QObject watching;
+        connect(operatorHandle, &QWindow::visibleChanged, &watching, [&](bool shown) {
+            if (!shown)
+                gone << QStringLiteral("operator's window");
+        });
+        connect(view, &QWindow::visibleChanged, &watching, [&](bool shown) {
+            if (!shown)
+                gone << QStringLiteral("view");
+        });
+        operatorWindow->close();
+        QVERIFY(QTest::qWaitFor([&] { return audience == nullptr || !audience->isVisible(); }, 1000));
+        const QStringList order = inTheView ? QStringList{QStringLiteral("operator's window"), QStringLiteral("view")}
+                                            : QStringList{QStringLiteral("view"), QStringLiteral("operator's window")};
+        QCOMPARE(gone, order);
     }
 
     // The operator's window tells everything; the room's window adds nothing a screen reader reads.
