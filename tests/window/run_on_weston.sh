@@ -5,7 +5,9 @@
 # backend on a private virtual X display (Xvfb), which gives it a keyboard and a pointer and still needs no
 # screen. The test program itself sees only Wayland. Exits 77 (a skip) only when Weston cannot start.
 # Usage: run_on_weston.sh TEST_PROGRAM [ARGUMENTS...]; WESTON_OUTPUTS=2 gives the compositor two outputs of
-# 1600x900 side by side (one by default).
+# 1600x900 side by side (one by default). Should Weston itself end before the test does, its log is printed,
+# and its backtrace where gdb is installed and the kernel writes core files beside the process, marked as the
+# compositor's. TAPSOLA_WESTON_KEEP=DIR keeps the compositor's logs, and a core file, in a folder under DIR.
 set -euo pipefail
 skip=77
 for tool in weston Xvfb; do
@@ -15,12 +17,18 @@ done
 # The runtime folder holds the compositor's socket; Wayland wants it private to its user.
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/tapsola-wayland.XXXXXX")
 chmod 700 "$runtime"
+program=$(basename "$1")
 pids=()
 stop() {
-    local p
+    local p kept
     # A test may have stopped the compositor for a moment (SIGSTOP); a stopped process ends only once it goes on.
     for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
     for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    if [ -n "${TAPSOLA_WESTON_KEEP:-}" ] && mkdir -p "$TAPSOLA_WESTON_KEEP" &&
+        kept=$(mktemp -d "$TAPSOLA_WESTON_KEEP/$program.XXXXXX"); then
+        find "$runtime" -maxdepth 1 -type f \( -name '*.log' -o -name 'core*' \) -exec cp {} "$kept/" \;
+        echo "run_on_weston: the compositor's logs are kept in $kept"
+    fi
     rm -rf "$runtime"
 }
 trap stop EXIT
@@ -30,6 +38,30 @@ cannot_start() {
     echo "SKIP: $1 did not start; its log:"
     cat "$2"
     exit $skip
+}
+# Whether a child process has ended (it stays a zombie, and so answers kill -0, until it is waited for).
+ended() {
+    local state
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)
+    [ -z "$state" ] || [ "$state" = Z ]
+}
+# Says that the compositor ended before the test did, with how, its log and, where it left a core file and gdb
+# is here, its backtrace: the failure that follows is then the compositor's, not the program's.
+report_compositor_end() {
+    local status=0 how core
+    wait "$1" || status=$?
+    how="with status $status"
+    [ "$status" -gt 128 ] && how="by signal $(kill -l $((status - 128)) 2>/dev/null || echo $((status - 128)))"
+    echo "COMPOSITOR CRASHED: Weston ended $how while $program ran; the Wayland errors above are its end's. Its log:"
+    sed 's/^/  weston: /' "$runtime/weston.log"
+    core=$(find "$runtime" -maxdepth 1 -type f -name 'core*' | head -n 1)
+    if [ -n "$core" ] && command -v gdb >/dev/null; then
+        echo "Weston's backtrace:"
+        gdb -batch -nx -ex 'thread apply all bt' "$(command -v weston)" "$core" 2>&1 |
+            sed -n -e '/^Program terminated/s/^/  weston: /p' -e '/^Thread /,$s/^\([#T]\)/  weston: \1/p' || true
+    elif [ -z "$core" ]; then
+        echo "(no core file of Weston's was written beside it: see /proc/sys/kernel/core_pattern)"
+    fi
 }
 # Waits up to 10 s for a condition while the process runs.
 wait_for() {
@@ -50,18 +82,25 @@ wait_for "${pids[0]}" test -s "$runtime/display" || cannot_start Xvfb "$runtime/
 display=:$(head -n 1 "$runtime/display")
 
 socket=wayland-tapsola
-DISPLAY=$display XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman --socket="$socket" \
-    --no-config --width=1600 --height=900 --output-count="${WESTON_OUTPUTS:-1}" --idle-time=0 >"$runtime/weston.log" 2>&1 </dev/null &
-pids=("$!" "${pids[@]}")
-wait_for "${pids[0]}" test -S "$runtime/$socket" || cannot_start Weston "$runtime/weston.log"
+# In its runtime folder with core files allowed, so that a crash of the compositor's leaves one there to read.
+(
+    cd "$runtime"
+    ulimit -S -c "$(ulimit -H -c)"
+    exec env DISPLAY="$display" XDG_RUNTIME_DIR="$runtime" weston --backend=x11-backend.so --use-pixman \
+        --socket="$socket" --no-config --width=1600 --height=900 --output-count="${WESTON_OUTPUTS:-1}" --idle-time=0
+) >"$runtime/weston.log" 2>&1 </dev/null &
+weston=$!
+pids=("$weston" "${pids[@]}")
+wait_for "$weston" test -S "$runtime/$socket" || cannot_start Weston "$runtime/weston.log"
 
 # In the background, so that a signal to this script is handled at once and stops the test too. There is no
 # session bus here, so no desktop portal: Qt 6.8 asks one for its version at start on Wayland, and the call
 # that nobody answers is never freed (LeakSanitizer reports it), so the test tells Qt that there is none.
 # TAPSOLA_COMPOSITOR_PID names Weston's process, for a test that stops the compositor for a moment.
 env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
-    QT_NO_XDG_DESKTOP_PORTAL=1 TAPSOLA_COMPOSITOR_PID="${pids[0]}" "$@" &
+    QT_NO_XDG_DESKTOP_PORTAL=1 TAPSOLA_COMPOSITOR_PID="$weston" "$@" &
 pids=("$!" "${pids[@]}")
 status=0
 wait "${pids[0]}" || status=$?
+ended "$weston" && report_compositor_end "$weston"
 exit $status
