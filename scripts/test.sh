@@ -30,7 +30,14 @@ for variant in plain sanitize; do
         -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
     cmake --build "$dir" -j "$jobs"
     echo "=== $variant tests"
+    crashes=$dir/compositor-crashes.txt
+    rm -f "$crashes"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=1
+    # The Wayland tests that ran a second time because Weston crashed under them (tests/window/run_on_weston.sh).
+    if [ -s "$crashes" ]; then
+        echo "=== $variant tests: Weston crashed, and the whole test ran once more, under:"
+        cat "$crashes"
+    fi
 done
 # How many compilations the cache saved, for CI's log.
 ccache --show-stats 2>/dev/null | sed -n '/^Cacheable calls/,/^  Misses/p' || true
