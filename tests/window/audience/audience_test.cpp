@@ -1407,7 +1407,9 @@ private slots:
 
         operatorWindow.audience().open();
         audience = shownAudienceWindow();
-        QVERIFY(audience != nullptr);
+        // Shown, as a hand can close the operator's window at the earliest: Weston 14 crashed when the view went
+        // a few milliseconds after it was made, before its asking for full screen was answered.
+        QVERIFY(QTest::qWaitForWindowExposed(audience));
         operatorWindow->close();
         // At once, or right after the operator's window if the view has the keyboard.
         QVERIFY(QTest::qWaitFor([&] { return audience == nullptr || !audience->isVisible(); }, 1000));
