@@ -22,8 +22,8 @@ inline constexpr double safeMargin = 0.035;
 
 // A slot is its number's cell and its name's cell side by side, one row tall. The letters are three quarters
 // of the row, which leaves the accents above a capital and the tails below clear of the lines. The number's
-// cell holds "100." at that size (1.46 rows) with room either side, on its left as much again as the drawn
-// number's frame takes, which is drawn inside the cell; the name's cell a first name and a
+// cell holds "100." at that size (1.46 rows) with the padding on its right and, on its left, room for the
+// drawn number's frame, which is drawn inside the cell, and a pixel more; the name's cell a first name and a
 // surname of about fourteen characters of the board's bold face at full size, more at the smaller sizes a
 // longer name is drawn at. Narrower than the window's proportions, so that a 25-player board on a 16:9
 // projector gets three columns of rows as tall as two columns had before the safe area and the count.
